@@ -1,0 +1,127 @@
+// Geometry engine: polygon records, distances and areas, the shape check and
+// the overlap computation of two convex polygons.
+//
+// All work data are single unit-level records of fixed size; the overlap steps
+// communicate only through them and never allocate memory.
+#pragma once
+
+#include "runtime.h"
+
+#include <cstdint>
+#include <string>
+
+struct TPolyPoint {
+    double x;
+    double y;
+};
+
+// Up to 12 corners, closed implicitly (the last corner joins the first). The
+// layout is also the polygon's 200-byte stored form: the count, seven bytes
+// without meaning, then the twelve points as x, y pairs of doubles.
+struct TPolygon {
+    std::uint8_t count;
+    TArray<TPolyPoint, 1, 12> points;
+};
+static_assert(sizeof(TPolygon) == 200, "TPolygon must keep its 200-byte stored form");
+
+struct TOverlapPoly {
+    std::uint8_t count;
+    TArray<TPolyPoint, 1, 50> points;
+};
+
+struct TPolyEdge {
+    double x1, y1; // start corner
+    double x2, y2; // end corner
+};
+
+struct TEdgeList {
+    std::uint8_t count;
+    TArray<TPolyEdge, 1, 12> edges;
+};
+
+// How the line through A's edge i meets the line through B's edge j: the
+// meeting point lies at position t along A's edge and u along B's edge
+// (0 at the start corner, 1 at the end corner). Parallel edges are not valid.
+struct TCrossing {
+    double t;
+    double u;
+    bool valid;
+};
+
+struct TCrossTable {
+    std::uint8_t rows;
+    std::uint8_t cols;
+    TArray<TArray<TCrossing, 1, 12>, 1, 12> cells;
+};
+
+struct TCandPoint {
+    double x, y;
+    std::uint8_t edgeA; // A edge the point was found on, 0 = none
+    std::uint8_t edgeB; // B edge the point was found on, 0 = none
+};
+
+struct TCandList {
+    std::uint8_t count;
+    TArray<TCandPoint, 1, 50> points;
+};
+
+// Tags: A's edge i is tag i (1..12), B's edge j is tag 12 + j (13..24).
+struct TNodePoint {
+    double x, y;
+    std::uint32_t tags;
+    bool used;
+};
+
+struct TNodeList {
+    std::uint8_t count;
+    TArray<TNodePoint, 1, 50> points;
+};
+
+// The workspace polygons, declared beside the engine.
+extern TPolygon polyA;
+extern TPolygon polyB;
+
+// The engine's work variables, overwritten by every overlap run and shape check.
+extern TEdgeList edgesA;
+extern TEdgeList edgesB;
+extern TCrossTable crossTable;
+extern TCandList candPoints;
+extern TNodeList nodePoints;
+extern TOverlapPoly overlapPoly;
+
+// Measures.
+void BuildEdges(TEdgeList &E, TPolygon P);
+double CornerDist(const TPolygon &P, int a, int b);
+double PolyArea(const TPolygon &P);
+double OverlapCornerDist(int a, int b);
+double OverlapPolyArea();
+
+// The overlap steps, in the order they run.
+void CrossEdges();
+void CollectPoints();
+void MergePoints();
+void AddNode(int k);
+void ChainOverlap();
+
+// Runs the overlap steps for A and B and returns the overlap area (0 when the
+// overlap polygon has fewer than 3 corners). This is the timed core of
+// CalcOverlap; it leaves every work variable filled.
+double OverlapArea(const TPolygon &A, const TPolygon &B);
+
+// Shape check: true = a valid (convex, simple, no straight angle) shape.
+bool CheckShape(const TPolygon &P);
+
+// The timed overlap run reports to the window through this interface, so the
+// engine stays free of any window toolkit.
+class TOverlapDisplay {
+public:
+    virtual ~TOverlapDisplay() = default;
+    virtual void showProcTime(const std::string &text) = 0; // proctext
+    virtual void MarkOverlapCorners() = 0;                  // dots on plotBitmap, then showPlot
+};
+extern TOverlapDisplay *overlapDisplay;
+
+// Timed overlap run: the overlap steps between two cycle-counter readings; the
+// elapsed microseconds go to overlapDisplay->showProcTime, and the overlap
+// corners are marked when the overlap polygon has at least 3 corners.
+double CalcOverlap(const TPolygon &A, const TPolygon &B);
