@@ -18,3 +18,18 @@ void ReadCycles(TCycleCount &c);
 void CycleDiff(const TCycleCount &start, const TCycleCount &stop, TCycleCount &d);
 Extended CyclesToFloat(const TCycleCount &c);
 void CalibrateClock();
+
+// The system's millisecond tick count, truncated to 32 bits: it wraps after
+// 2^32 ms like the tick count the calibration was designed for.
+std::uint32_t SystemTickCount();
+
+// What the calibration reads: the tick count and the cycle counter. Tests put
+// fakes here to drive it; the real sources are SystemTickCount and ReadCycles.
+struct TClockSources {
+    std::uint32_t (*tickCount)();
+    void (*readCycles)(TCycleCount &c);
+};
+inline constexpr TClockSources kSystemClockSources{SystemTickCount, ReadCycles};
+
+// Replaces the sources and returns the previous ones.
+TClockSources setClockSources(TClockSources sources);
