@@ -131,4 +131,5 @@ private:
     QPainter *m_canvas = nullptr; // live only while drawing into m_image
     QRegion m_ownDirty;          // screen areas asked for by button drawing
     bool m_fullPending = true;   // the next paint event rebuilds the image
+    bool m_inPaint = false;      // Paint() is rebuilding the whole image
 };
