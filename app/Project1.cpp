@@ -1,0 +1,17 @@
+// Program start: the main window, then the help and info windows, then the event loop.
+#include "InfoUnit.h"
+#include "Unit1.h"
+#include "application.h"
+#include "helpunit.h"
+
+int main(int argc, char **argv)
+{
+    TApplication app(argc, argv);
+    TForm1 Form1;
+    THelpForm help(&Form1);
+    TInfoForm info(&Form1);
+    helpform = &help;
+    infoform = &info;
+    Form1.show();
+    return app.exec();
+}

@@ -1,0 +1,645 @@
+#include "Unit1.h"
+
+#include "InfoUnit.h"
+#include "application.h"
+#include "clockUnit.h"
+#include "helpunit.h"
+#include "paintBox.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QValidator>
+
+const char *const TForm1::cmdCaptions[12] = {"Load", "Print", "Reset-A", "Modify-A", "Shift-A", "help",
+                                             "Save", "Reset", "Reset-B", "Modify-B", "Shift-B", "info"};
+const char *const TForm1::cmdHints[12] = {
+    "load from file", "print polygons",   "set A to original size", "change A-points", "shift A-polygon", "show help information",
+    "save to file",   "Reset all",        "set B to original size", "change B-points", "shift B-polygon", "show product information"};
+
+namespace {
+
+// Colours of the window.
+const QColor kButtonFace(240, 240, 240);
+const QColor kBlack(0, 0, 0);
+const QColor kGreen(0, 128, 0);
+const QColor kNavy(0, 0, 128);
+const QColor kMaroon(128, 0, 0);
+const QColor kRed(255, 0, 0);
+const QColor kGrey(128, 128, 128);
+const QColor kCornerNumbers(192, 0, 0);
+const QColor kFrameYellow(255, 255, 224);
+const QColor kSilver(192, 192, 192);
+
+constexpr int kNoCommand = 12;
+
+// "MS Sans Serif" and "Arial" are both shown in Liberation Sans; heights are
+// character heights in pixels.
+QFont windowFont(int pixels, bool bold)
+{
+    QFont f("Liberation Sans");
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+void setTextColour(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::ButtonText, colour);
+    p.setColor(QPalette::Text, colour);
+    w->setPalette(p);
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &text, int x, int y, const QFont &font,
+                  const QColor &colour = kBlack)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    setTextColour(label, colour);
+    label->adjustSize();
+    label->move(x, y);
+    return label;
+}
+
+// A sunken text field that the program writes and the user cannot edit.
+QLabel *makeSunken(QWidget *parent, int x, int y, int w, int h, const QFont &font, const QColor &colour,
+                   Qt::Alignment align = Qt::AlignLeft)
+{
+    auto *field = new QLabel(parent);
+    field->setGeometry(x, y, w, h);
+    field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    field->setFont(font);
+    field->setAlignment(align | Qt::AlignVCenter);
+    field->setIndent(2);
+    setTextColour(field, colour);
+    return field;
+}
+
+QComboBox *makeList(QWidget *parent, int x, int y, int w, const QStringList &items)
+{
+    auto *box = new QComboBox(parent);
+    box->addItems(items);
+    box->setGeometry(x, y, w, 22);
+    return box;
+}
+
+// Limits typing to 7 characters while texts the program writes stay whole:
+// an edit is refused only when it makes a text longer than 7 characters
+// longer still.
+class TTypingLimit : public QValidator
+{
+public:
+    TTypingLimit(QLineEdit *field, int limit)
+        : QValidator(field), m_limit(limit)
+    {
+        m_length = field->text().size();
+        connect(field, &QLineEdit::textChanged, this, [this](const QString &t) { m_length = t.size(); });
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        return input.size() <= std::max<qsizetype>(m_limit, m_length) ? Acceptable : Invalid;
+    }
+
+private:
+    int m_limit;
+    qsizetype m_length = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent)
+{
+    createControls();
+    createCommandGrid();
+    wireEvents();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+void TForm1::createControls()
+{
+    setFont(windowFont(13, true));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kButtonFace);
+    setPalette(p);
+    setAutoFillBackground(true);
+    resize(kClientWidth, kClientHeight);
+
+    const QFont regular11 = windowFont(11, false);
+    const QFont bold11 = windowFont(11, true);
+
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->move(190, 152);
+
+    msgbox = makeSunken(this, 184, 670, 809, 30, windowFont(13, true), kBlack);
+    Atext = makeSunken(this, 224, 100, 100, 30, windowFont(19, false), kBlack);
+    Btext = makeSunken(this, 384, 100, 100, 30, windowFont(19, false), kBlack);
+    OVtext = makeSunken(this, 544, 100, 100, 30, windowFont(19, false), kBlack);
+    proctext = makeSunken(this, 728, 100, 73, 30, windowFont(13, true), kGreen);
+
+    calcBtn = new QPushButton("calculate", this);
+    calcBtn->setGeometry(896, 96, 91, 30);
+    calcBtn->setFont(windowFont(13, true));
+    setTextColour(calcBtn, kGreen);
+
+    const QStringList counts = {"3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+    AanglesSelect = makeList(this, 728, 16, 73, counts);
+    Banglesselect = makeList(this, 728, 48, 73, counts);
+    scalebox = makeList(this, 104, 192, 65, {"0.1", "0.2", "0.5", "1", "2", "5", "10"});
+
+    topbox = new QGroupBox("right_top", this);
+    topbox->setGeometry(32, 40, 137, 65);
+    topbox->setFont(bold11);
+    setTextColour(topbox, kGreen);
+    xtoptext = makeSunken(topbox, 8, 24, 55, 25, bold11, kBlack);
+    ytoptext = makeSunken(topbox, 72, 24, 55, 25, bold11, kBlack);
+
+    bottombox = new QGroupBox("left_bottom", this);
+    bottombox->setGeometry(32, 112, 137, 65);
+    bottombox->setFont(bold11);
+    setTextColour(bottombox, kGreen);
+    xbottext = makeSunken(bottombox, 8, 24, 55, 25, bold11, kBlack);
+    ybottext = makeSunken(bottombox, 72, 24, 55, 25, bold11, kBlack);
+
+    coordbox = new QGroupBox("coordinates", this);
+    coordbox->setGeometry(32, 288, 137, 417);
+    coordbox->setFont(bold11);
+    setTextColour(coordbox, kGrey);
+
+    AtextBtn = new QToolButton(this);
+    AtextBtn->setText("A");
+    AtextBtn->setGeometry(32, 248, 33, 25);
+    AtextBtn->setFont(windowFont(16, true));
+    setTextColour(AtextBtn, kNavy);
+    BtextBtn = new QToolButton(this);
+    BtextBtn->setText("B");
+    BtextBtn->setGeometry(72, 248, 33, 25);
+    BtextBtn->setFont(windowFont(16, true));
+    setTextColour(BtextBtn, kRed);
+    editGroup = new QButtonGroup(this);
+    for (QToolButton *b : {AtextBtn, BtextBtn}) {
+        b->setCheckable(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        editGroup->addButton(b);
+    }
+    editGroup->setExclusive(true);
+    AtextBtn->setChecked(true);
+
+    EditOKBtn = new QPushButton("OK", this);
+    EditOKBtn->setGeometry(120, 240, 49, 33);
+    EditOKBtn->setFont(windowFont(19, true));
+    setTextColour(EditOKBtn, kGreen);
+
+    const QFont arialBold13 = windowFont(13, true);
+    mouseXtext = makeSunken(this, 840, 16, 75, 20, arialBold13, kBlack, Qt::AlignRight);
+    mouseYtext = makeSunken(this, 840, 48, 75, 20, arialBold13, kBlack, Qt::AlignRight);
+
+    Image1 = new QLabel(this);
+    Image1->setGeometry(248, 192, 17, 17);
+    Image1->setPixmap(QPixmap::fromImage(makeCursorMark()));
+    Image1->hide();
+
+    makeLabel(this, "overlap", 496, 96, regular11);
+    makeLabel(this, "area", 496, 112, regular11);
+    makeLabel(this, "A-area", 184, 104, regular11);
+    makeLabel(this, "B-area", 344, 104, regular11);
+    makeLabel(this, "processing", 664, 96, regular11);
+    makeLabel(this, "time", 696, 112, regular11);
+    makeLabel(this, "micro", 808, 96, regular11);
+    makeLabel(this, "seconds", 808, 112, regular11);
+    makeLabel(this, "A-angles", 672, 24, regular11);
+    makeLabel(this, "B-angles", 672, 56, regular11);
+    makeLabel(this, "scale", 64, 200, regular11);
+    makeLabel(this, "X", 816, 16, font());
+    makeLabel(this, "Y", 816, 48, font());
+    makeLabel(this, "X", 40, 16, windowFont(13, true), kMaroon);
+    makeLabel(this, "Y", 112, 16, windowFont(13, true), kMaroon);
+
+    navtimer.setSingleShot(false);
+
+    SaveDialog1.kind = TFileDialog::fdSave;
+    OpenDialog1.kind = TFileDialog::fdOpen;
+    SaveDialog2.kind = TFileDialog::fdSave;
+    SaveDialog2.DefaultExt = "bmp";
+    SaveDialog2.Filter = "*.bmp";
+
+    // Only the coordinate fields, the buttons and the lists take the focus.
+    for (QWidget *w : {static_cast<QWidget *>(PaintBox1), static_cast<QWidget *>(msgbox)})
+        w->setFocusPolicy(Qt::NoFocus);
+
+    ui.AanglesSelect = AanglesSelect;
+    ui.Banglesselect = Banglesselect;
+    ui.scalebox = scalebox;
+    ui.xtoptext = xtoptext;
+    ui.ytoptext = ytoptext;
+    ui.xbottext = xbottext;
+    ui.ybottext = ybottext;
+    ui.AtextBtn = AtextBtn;
+    ui.BtextBtn = BtextBtn;
+    ui.PaintBox1 = PaintBox1;
+    ui.msgbox = msgbox;
+    ui.mouseXtext = mouseXtext;
+    ui.mouseYtext = mouseYtext;
+    ui.Image1 = Image1;
+}
+
+void TForm1::createCommandGrid()
+{
+    mainbtn = new TKorArrayBtn(this);
+    mainbtn->move(188, 8);
+    mainbtn->setColumns(6);
+    mainbtn->setRows(2);
+    mainbtn->setBtnSpacing(5);
+    mainbtn->setBorder(0);
+    mainbtn->setBtnShape(bs3D);
+    mainbtn->setBtnEdge(2);
+
+    navBtn = new TKorArrayBtn(this);
+    navBtn->move(936, 16);
+    navBtn->setColumns(3);
+    navBtn->setRows(3);
+    navBtn->setBtnSpacing(2);
+    navBtn->setBorder(0);
+    navBtn->setBtnShape(bs3D);
+    navBtn->setBtnEdge(2);
+}
+
+void TForm1::layoutCoordEdit(int i)
+{
+    QLineEdit *field = coordEdits[i];
+    field->setGeometry(i % 2 == 1 ? 5 : 65, 30 + 30 * ((i - 1) / 2), 55, field->sizeHint().height());
+    field->setValidator(new TTypingLimit(field, 7));
+    field->setFont(coordbox->font());
+    setTextColour(field, kBlack);
+}
+
+void TForm1::createCoordEdits()
+{
+    for (int i = 1; i <= 24; ++i) {
+        coordEdits[i] = new QLineEdit(coordbox);
+        layoutCoordEdit(i);
+        coordEdits[i]->hide();
+        coordEdits[i]->installEventFilter(this);
+        ui.coordEdits[i] = coordEdits[i];
+    }
+    // Tab runs through the fields in their numbering order, then the buttons
+    // and the lists.
+    QWidget *previous = coordEdits[1];
+    for (int i = 2; i <= 24; ++i) {
+        setTabOrder(previous, coordEdits[i]);
+        previous = coordEdits[i];
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{calcBtn, AanglesSelect, Banglesselect, scalebox, EditOKBtn}) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+void TForm1::wireEvents()
+{
+    connect(mainbtn, &TKorArrayBtn::onBtnPaint, this,
+            [this](TKorArrayBtn *s, int n, TBtnStatus st) { guarded([&] { mainbtnBtnPaint(s, n, st); }); });
+    connect(mainbtn, &TKorArrayBtn::onBtnChange, this, [this](TKorArrayBtn *s, int n, TBtnStatus st, Qt::MouseButton b) {
+        guarded([&] { mainbtnBtnChange(s, n, st, b); });
+    });
+    connect(mainbtn, &TKorArrayBtn::OnEnter, this, [this](TKorArrayBtn *s) { guarded([&] { mainbtnEnter(s); }); });
+    connect(mainbtn, &TKorArrayBtn::OnLeave, this, [this](TKorArrayBtn *s) { guarded([&] { mainbtnLeave(s); }); });
+
+    connect(navBtn, &TKorArrayBtn::onBtnPaint, this,
+            [this](TKorArrayBtn *s, int n, TBtnStatus st) { guarded([&] { navBtnBtnPaint(s, n, st); }); });
+    connect(navBtn, &TKorArrayBtn::onBtnChange, this, [this](TKorArrayBtn *s, int n, TBtnStatus st, Qt::MouseButton b) {
+        guarded([&] { navBtnBtnChange(s, n, st, b); });
+    });
+    connect(navBtn, &TKorArrayBtn::OnEnter, this, [this](TKorArrayBtn *s) { guarded([&] { navBtnEnter(s); }); });
+    connect(navBtn, &TKorArrayBtn::OnLeave, this, [this](TKorArrayBtn *) { guarded([&] { AanglesSelectExit(); }); });
+    connect(&navtimer, &QTimer::timeout, this, [this] { guarded([&] { navtimerTimer(); }); });
+
+    connect(PaintBox1, &TPaintBox::mouseMoved, this,
+            [this](Qt::KeyboardModifiers m, int x, int y) { guarded([&] { PaintBox1MouseMove(m, x, y); }); });
+    connect(PaintBox1, &TPaintBox::mousePressed, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+        guarded([&] { PaintBox1MouseDown(b, m, x, y); });
+    });
+    connect(PaintBox1, &TPaintBox::mouseReleased, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
+        guarded([&] { PaintBox1MouseUp(b, m, x, y); });
+    });
+
+    // Only a user's pick raises the change handlers: activated, not index changes.
+    connect(AanglesSelect, &QComboBox::activated, this, [this] { guarded([&] { AanglesSelectChange(); }); });
+    connect(Banglesselect, &QComboBox::activated, this, [this] { guarded([&] { BanglesselectChange(); }); });
+    connect(scalebox, &QComboBox::activated, this, [this] { guarded([&] { scaleboxChange(); }); });
+    for (QComboBox *box : {AanglesSelect, Banglesselect, scalebox})
+        box->installEventFilter(this);
+
+    connect(AtextBtn, &QToolButton::clicked, this, [this] { guarded([&] { AtextBtnClick(); }); });
+    connect(BtextBtn, &QToolButton::clicked, this, [this] { guarded([&] { BtextBtnClick(); }); });
+    connect(EditOKBtn, &QPushButton::clicked, this, [this] { guarded([&] { EditOKBtnClick(); }); });
+    connect(calcBtn, &QPushButton::clicked, this, [this] { guarded([&] { calcBtnClick(); }); });
+
+    // Keyboard preview: the window sees every key of its controls first.
+    qApp->installEventFilter(this);
+}
+
+void TForm1::FormCreate()
+{
+    setWindowTitle(kCaption);
+    mainbtn->setBtnWidth(70);
+    mainbtn->setBtnHeight(30);
+    createCoordEdits();
+    createBitmaps();
+    overlapDisplay = this;
+    resetAll();
+    navBtn->setBtnWidth(20);
+    navBtn->setBtnHeight(20);
+    for (int j = 0; j <= 8; ++j) {
+        if (j % 2 == 0)
+            navBtn->HideBtn(j);
+        else
+            navBtn->SetBtnMode(j, bmPush);
+    }
+    CalibrateClock();
+    showMsg(mkInfo, QString("welcome at the Areolith (CPU clock=%1MHz)").arg(QString::fromStdString(rt::formatRate(clockMHz))));
+
+    // Centred on the screen at start.
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
+}
+
+void TForm1::FormDestroy()
+{
+    qApp->removeEventFilter(this);
+    for (int i = 1; i <= 24; ++i) {
+        delete coordEdits[i];
+        coordEdits[i] = nullptr;
+    }
+    freeBitmaps();
+    if (overlapDisplay == this)
+        overlapDisplay = nullptr;
+    ui = TWorkspaceControls{};
+}
+
+// ---------------------------------------------------------------------------
+// Window decoration
+
+void TForm1::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    // Corner numbers beside the rows of coordinate fields.
+    painter.setFont(font());
+    painter.setPen(kCornerNumbers);
+    const int ascent = QFontMetrics(font()).ascent();
+    for (int n = 1; n <= 12; ++n)
+        painter.drawText(QPoint(10, coordbox->y() + 30 * n + ascent), QString::number(n));
+
+    // Light yellow frame around the plot with a two-pixel bevel.
+    const int L = PaintBox1->x() - 10, T = PaintBox1->y() - 10;
+    const int R = L + PaintBox1->width() + 21, B = T + PaintBox1->height() + 21;
+    for (const QRect &band : {QRect(QPoint(L, T), QPoint(R - 1, T + 9)), QRect(QPoint(L, T), QPoint(L + 9, B - 1)),
+                              QRect(QPoint(L, B - 10), QPoint(R - 1, B - 1)), QRect(QPoint(R - 10, T), QPoint(R - 1, B - 1))})
+        painter.fillRect(band, kFrameYellow);
+    // Each line covers its start point and stops one pixel short of its end.
+    for (int i = 0; i <= 1; ++i) {
+        painter.setPen(kBlack);
+        painter.drawLine(R - i, T + i, L + i + 1, T + i);
+        painter.drawLine(L + i, T + i, L + i, B - i - 1);
+        painter.setPen(kSilver);
+        painter.drawLine(L + i, B - i, R - i - 1, B - i);
+        painter.drawLine(R - i, B - i, R - i, T + i + 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Event plumbing: focus of the lists and fields, and the keyboard preview.
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this) {
+            // A key event that no widget accepts travels up to the parents;
+            // the window handles it once, at its first receiver.
+            bool propagated = false;
+            if (event == m_lastKeyEvent && m_lastKeyReceiver) {
+                for (QObject *o = m_lastKeyReceiver->parent(); o; o = o->parent())
+                    propagated = propagated || o == watched;
+            }
+            m_lastKeyEvent = event;
+            m_lastKeyReceiver = watched;
+            if (!propagated)
+                keyPreview(static_cast<QKeyEvent *>(event));
+        }
+        return false;
+    }
+    if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
+        // Opening and closing a list's popup moves the focus only for a moment.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+            return false;
+        const bool in = type == QEvent::FocusIn;
+        if (watched == AanglesSelect)
+            guarded([&] { in ? AanglesSelectEnter() : AanglesSelectExit(); });
+        else if (watched == Banglesselect)
+            guarded([&] { in ? BanglesselectEnter() : AanglesSelectExit(); });
+        else if (watched == scalebox)
+            guarded([&] { in ? scaleboxEnter() : AanglesSelectExit(); });
+        else if (in) {
+            for (int i = 1; i <= 24; ++i)
+                if (watched == coordEdits[i]) {
+                    guarded([&] { releaseCmdButton(); });
+                    break;
+                }
+        }
+    }
+    return false;
+}
+
+void TForm1::keyPreview(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (event->type() == QEvent::KeyPress)
+        guarded([&] { FormKeyDown(key, mods); });
+    else
+        guarded([&] { FormKeyUp(key, mods); });
+}
+
+// ---------------------------------------------------------------------------
+// Command grid
+
+void TForm1::mainbtnBtnPaint(TKorArrayBtn *, int BtnNr, TBtnStatus s)
+{
+    QPainter *canvas = mainbtn->Canvas();
+    TBtnRect r;
+    mainbtn->GetBtnRect(BtnNr, r);
+    const QString text = cmdCaptions[BtnNr];
+    QFont f = mainbtn->font();
+    const bool down = mainbtn->GetBtnStatus(BtnNr) == stDown;
+    f.setBold(down);
+    f = fontForCellHeight(f, 18);
+    canvas->setFont(f);
+    canvas->setPen(down ? kBlack : QColor(255, 255, 255));
+    canvas->setBackgroundMode(Qt::TransparentMode);
+    const QFontMetrics fm(f);
+    const int x = r.Left + (mainbtn->BtnWidth() - fm.horizontalAdvance(text)) / 2;
+    const int y = r.Top + (mainbtn->BtnHeight() - fm.height()) / 2;
+    canvas->drawText(QPoint(x, y + fm.ascent()), text);
+    if (s == stFlat)
+        showMsg(mkRestore, "");
+    else
+        showMsg(mkHint, cmdHints[BtnNr]);
+}
+
+void TForm1::releaseCmdButton()
+{
+    if (mainCmd != kNoCommand)
+        mainbtn->ReleaseBtn(mainCmd);
+    mainCmd = kNoCommand;
+}
+
+void TForm1::mainbtnEnter(TKorArrayBtn *) { releaseCmdButton(); }
+
+void TForm1::mainbtnLeave(TKorArrayBtn *)
+{
+    switch (mainCmd) {
+    case 3: case 4: case 9: case 10: case kNoCommand:
+        break;
+    default:
+        mainbtn->ReleaseBtn(mainCmd);
+    }
+}
+
+void TForm1::mainbtnBtnChange(TKorArrayBtn *, int BtnNr, TBtnStatus status, Qt::MouseButton)
+{
+    if (QWidget *f = focusWidget())
+        f->clearFocus();
+    mainCmd = kNoCommand;
+    if (status != stDown)
+        return;
+    mainCmd = rt::narrow<std::uint8_t>(BtnNr);
+    showMsg(mkInfo, "");
+    switch (BtnNr) {
+    case 0: loadPolygonFile(); break;
+    case 1: printReport(); break;
+    case 2: makeRegularA(); selectEditA(); redrawPlot(); break;
+    case 3: case 4: selectEditA(); break;
+    case 5: openHelpWindow(); break;
+    case 6: savePolygonFile(); break;
+    case 7: resetAll(); showMsg(mkInfo, ""); break;
+    case 8: makeRegularB(); selectEditB(); redrawPlot(); break;
+    case 9: case 10: selectEditB(); break;
+    case 11: openInfoWindow(); break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lists, buttons and "calculate"
+
+void TForm1::AanglesSelectEnter()
+{
+    showMsg(mkHint, "specify number of A-angles");
+    overlapValid = false;
+}
+
+void TForm1::BanglesselectEnter()
+{
+    showMsg(mkHint, "specify number of B-angles");
+    overlapValid = false;
+}
+
+void TForm1::scaleboxEnter()
+{
+    showMsg(mkHint, "select scale");
+    overlapValid = false;
+}
+
+void TForm1::AanglesSelectExit() { showMsg(mkRestore, ""); }
+
+void TForm1::AanglesSelectChange()
+{
+    makeRegularA();
+    selectEditA();
+    redrawPlot();
+}
+
+void TForm1::BanglesselectChange()
+{
+    makeRegularB();
+    selectEditB();
+    redrawPlot();
+}
+
+void TForm1::scaleboxChange() { applyScale(); }
+
+void TForm1::AtextBtnClick()
+{
+    editPoly = &polyA;
+    showCoords();
+}
+
+void TForm1::BtextBtnClick()
+{
+    editPoly = &polyB;
+    showCoords();
+}
+
+void TForm1::EditOKBtnClick()
+{
+    applyEdits();
+    overlapValid = false;
+}
+
+void TForm1::calcBtnClick()
+{
+    Atext->setText(AshapeOK ? QString::fromStdString(rt::format3(PolyArea(polyA))) : QString());
+    Btext->setText(BshapeOK ? QString::fromStdString(rt::format3(PolyArea(polyB))) : QString());
+    if (AshapeOK && BshapeOK) {
+        const double area = CalcOverlap(polyA, polyB);
+        OVtext->setText(QString::fromStdString(rt::format3(area)));
+        showMsg(mkInfo, "overlap calculated");
+        overlapValid = area > 0;
+    } else {
+        OVtext->setText(QString());
+        showMsg(mkError, "wrong shape");
+        overlapValid = false;
+    }
+}
+
+void TForm1::showProcTime(const std::string &text) { proctext->setText(QString::fromStdString(text)); }
+
+void TForm1::MarkOverlapCorners() { ::MarkOverlapCorners(); }
+
+// ---------------------------------------------------------------------------
+// Mouse on the plot
+
+void TForm1::PaintBox1MouseMove(Qt::KeyboardModifiers shift, int X, int Y) { ::PaintBox1MouseMove(shift, X, Y); }
+
+void TForm1::PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y)
+{
+    ::PaintBox1MouseDown(button, shift, X, Y);
+}
+
+void TForm1::PaintBox1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y)
+{
+    ::PaintBox1MouseUp(button, shift, X, Y);
+}

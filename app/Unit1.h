@@ -1,0 +1,151 @@
+// The main window: every control of the program, the command grid and its
+// dispatch, the small handlers of the combo boxes and buttons, and the frame
+// and corner numbers it paints on its own surface. The workspace does the work;
+// the handlers here route.
+#pragma once
+
+#include "OvUnit.h"
+#include "dialogs.h"
+#include "korArrayBtn.h"
+#include "paramUnit.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TPaintBox;
+
+class TForm1 : public QWidget, public TOverlapDisplay
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    static constexpr const char *kCaption = "AREOLITH (version 1.1):";
+    static constexpr int kClientWidth = 1010;
+    static constexpr int kClientHeight = 728;
+
+    // --- Controls -----------------------------------------------------------
+    TKorArrayBtn *mainbtn = nullptr;
+    TKorArrayBtn *navBtn = nullptr;
+    TPaintBox *PaintBox1 = nullptr;
+    QLabel *msgbox = nullptr;
+    QLabel *Atext = nullptr;
+    QLabel *Btext = nullptr;
+    QLabel *OVtext = nullptr;
+    QLabel *proctext = nullptr;
+    QPushButton *calcBtn = nullptr;
+    QComboBox *AanglesSelect = nullptr;
+    QComboBox *Banglesselect = nullptr;
+    QComboBox *scalebox = nullptr;
+    QGroupBox *topbox = nullptr;
+    QLabel *xtoptext = nullptr;
+    QLabel *ytoptext = nullptr;
+    QGroupBox *bottombox = nullptr;
+    QLabel *xbottext = nullptr;
+    QLabel *ybottext = nullptr;
+    QGroupBox *coordbox = nullptr;
+    QToolButton *AtextBtn = nullptr;
+    QToolButton *BtextBtn = nullptr;
+    QButtonGroup *editGroup = nullptr;
+    QPushButton *EditOKBtn = nullptr;
+    QLabel *mouseXtext = nullptr;
+    QLabel *mouseYtext = nullptr;
+    QLabel *Image1 = nullptr; // hidden; holds the cursor mark (makeCursorMark)
+    QTimer navtimer;          // navigation steps; disabled at start
+    TArray<QLineEdit *, 1, 24> coordEdits{};
+
+    // --- Dialogs (shown through the dialog seam) ------------------------------
+    TFileDialog SaveDialog1;
+    TFileDialog OpenDialog1;
+    TFileDialog SaveDialog2; // bitmap export: default extension "bmp", filter "*.bmp"
+
+    // --- Navigation and keyboard state -------------------------------------------
+    std::uint8_t navDir = 0;  // 0 none, 1 right, 2 up, 3 left, 4 down
+    bool shiftHeld = false;   // Shift held, as the window's key events tell
+
+    // --- Command captions and hints, indexed by mainbtn's button number ----------
+    static const char *const cmdCaptions[12];
+    static const char *const cmdHints[12];
+
+    // --- Operations ------------------------------------------------------------
+    void showMsg(TMsgKind kind, const QString &text) { ::showMsg(kind, text); }
+    void releaseCmdButton();
+    void layoutCoordEdit(int i);
+
+    // --- Event handlers -----------------------------------------------------------
+    void mainbtnBtnPaint(TKorArrayBtn *sender, int BtnNr, TBtnStatus s);
+    void mainbtnBtnChange(TKorArrayBtn *sender, int BtnNr, TBtnStatus status, Qt::MouseButton button);
+    void mainbtnEnter(TKorArrayBtn *sender);
+    void mainbtnLeave(TKorArrayBtn *sender);
+    void AanglesSelectEnter();
+    void BanglesselectEnter();
+    void scaleboxEnter();
+    void AanglesSelectExit(); // also when the pointer leaves navBtn
+    void AanglesSelectChange();
+    void BanglesselectChange();
+    void scaleboxChange();
+    void AtextBtnClick();
+    void BtextBtnClick();
+    void EditOKBtnClick();
+    void calcBtnClick();
+
+    // Mouse on the plot (mouse editing): forwarded to the workspace.
+    void PaintBox1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
+    void PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+    void PaintBox1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+
+    // Navigation pad, its timer and the keys (navigation.cpp).
+    void navBtnBtnPaint(TKorArrayBtn *sender, int BtnNr, TBtnStatus status);
+    void navBtnBtnChange(TKorArrayBtn *sender, int BtnNr, TBtnStatus status, Qt::MouseButton button);
+    void navBtnEnter(TKorArrayBtn *sender);
+    void navtimerTimer();
+    // Every key reaches these before the focused control, which still gets it.
+    // Key is a Qt::Key code; Shift the modifiers held.
+    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void FormKeyUp(int Key, Qt::KeyboardModifiers Shift);
+
+    // Image export (imageExport.cpp).
+    void exportPlotFile();
+    void copyPlotImage();
+    void copyWindowImage();
+
+    // Polygon file (polyFile.cpp) and printed report (printReport.cpp).
+    void loadPolygonFile();
+    void savePolygonFile();
+    void printReport();
+
+    // TOverlapDisplay: the timed overlap run reports here.
+    void showProcTime(const std::string &text) override;
+    void MarkOverlapCorners() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override; // FormPaint
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void createCommandGrid();
+    void createCoordEdits();
+    void wireEvents();
+    void FormCreate();
+    void FormDestroy();
+    void keyPreview(QKeyEvent *event);
+
+    // Key preview: the last key event seen and where, so that the same event
+    // propagating to the parents is not handled twice.
+    const QEvent *m_lastKeyEvent = nullptr;
+    QObject *m_lastKeyReceiver = nullptr;
+};

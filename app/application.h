@@ -1,0 +1,33 @@
+// The application's general error handler. A runtime error (TRunError) or any
+// other std::exception that escapes an event handler is shown in a message box
+// and the program goes on; whatever the handler changed before stays changed.
+// Every handler the window wires runs inside guarded(); TApplication::notify
+// is the last net for anything that still escapes an event.
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <utility>
+
+// Shows the text of the exception being handled in the error message box.
+void showCurrentException();
+
+template <typename F>
+void guarded(F &&handler)
+{
+    try {
+        std::forward<F>(handler)();
+    } catch (...) {
+        showCurrentException();
+    }
+}
+
+class TApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

@@ -1,0 +1,12 @@
+#include "helpunit.h"
+
+THelpForm *helpform = nullptr;
+
+THelpForm::THelpForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setModal(true);
+    hide();
+}
+
+void openHelpWindow() {}

@@ -1,0 +1,62 @@
+// The plot's paint surface. Its paint event copies plotBitmap and draws the
+// transient marks over it: the corner highlight and the cursor mark. The marks
+// are kept as state here, never drawn into plotBitmap, so an export or a
+// redraw never carries them. showPlot covers both until they are set again.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+class TPaintBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TPaintBox(QWidget *parent = nullptr);
+
+    // Show plotBitmap as it is now; both marks are covered.
+    void showPlot();
+
+    // The corner highlight: a magenta square outline, 2 pixels wide, drawn
+    // inside the 12 x 12 rectangle `rect` (a corner's cornerRect).
+    void setHighlight(const QRect &rect);
+    void clearHighlight();
+    bool highlightShown() const { return m_highlightShown; }
+    QRect highlightRect() const { return m_highlightRect; }
+
+    // The cursor mark: `mark` drawn opaque with its top-left pixel at `topLeft`.
+    void setCursorMark(const QPoint &topLeft, const QImage &mark);
+    void clearCursorMark();
+    bool cursorMarkShown() const { return m_cursorShown; }
+    QPoint cursorMarkPos() const { return m_cursorPos; }
+
+    // Copying a rectangle of plotBitmap back onto the box covers every mark
+    // that lies entirely inside it.
+    void restoreRect(const QRect &rect);
+
+    // What the box shows now: plotBitmap as last shown plus the visible marks.
+    QImage shownImage() const;
+
+signals:
+    void mouseMoved(Qt::KeyboardModifiers shift, int x, int y);
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void paintMarks(QPainter &painter) const;
+
+    QImage m_shown; // plotBitmap as of the last showPlot
+    QRect m_highlightRect;
+    bool m_highlightShown = false;
+    QImage m_cursorMark;
+    QPoint m_cursorPos;
+    bool m_cursorShown = false;
+};

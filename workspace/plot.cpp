@@ -1,0 +1,255 @@
+// The plot: all drawing of grid, scale lines, polygons and overlap marks
+// happens here, off-screen on plotBitmap; the paint box only shows it.
+#include "paramUnit.h"
+#include "paintBox.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+QImage gridBitmap;
+QImage plotBitmap;
+
+namespace {
+
+const QColor kBackground(255, 255, 240);
+const QColor kFineGrid(240, 240, 255);
+const QColor kScaleLine(224, 224, 255);
+const QColor kCornerNumber(128, 128, 128);
+const QColor kOverlapMark(0, 0, 0);
+const QColor kAValid(0, 0, 255);
+const QColor kAInvalid(192, 192, 255);
+const QColor kBValid(255, 0, 0);
+const QColor kBInvalid(255, 192, 192);
+
+// The scale lines are always 2 pixels wide, the width the polygon outlines
+// use, so every plot looks alike, the very first one included.
+constexpr int kScaleLineWidth = 2;
+constexpr int kOutlineWidth = 2;
+constexpr int kFineGridStep = 20;
+
+// A painter for one of the plot bitmaps, without antialiasing, so lines and
+// fills hit whole pixels.
+void beginPlotPainter(QPainter &painter, QImage &bitmap)
+{
+    painter.begin(&bitmap);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(plotFont());
+    painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+// A line of width 1 from a to b excluding b, for axis-parallel lines (Qt's
+// aliased lines include their end point).
+void lineExcludingEnd(QPainter &painter, QPoint a, QPoint b)
+{
+    if (a == b)
+        return;
+    const QPoint step((b.x() > a.x()) - (b.x() < a.x()), (b.y() > a.y()) - (b.y() < a.y()));
+    painter.drawLine(a, b - step);
+}
+
+// Liang-Barsky clipping of the segment p0..p1 to the square |x|, |y| <= kDrawLimit.
+// A corner far outside the plot (a typed 1e20, say) has no 32-bit pixel
+// position; cutting its segments at the square keeps their direction, so the
+// part that crosses the plot is drawn where it belongs.
+bool clipToDrawLimit(Extended &x0, Extended &y0, Extended &x1, Extended &y1)
+{
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return false;
+    Extended t0 = 0, t1 = 1;
+    const Extended dx = x1 - x0, dy = y1 - y0;
+    const Extended p[4] = {-dx, dx, -dy, dy};
+    const Extended q[4] = {x0 + kDrawLimit, kDrawLimit - x0, y0 + kDrawLimit, kDrawLimit - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const Extended t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const Extended nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy;
+    const Extended nx1 = x0 + t1 * dx, ny1 = y0 + t1 * dy;
+    x0 = nx0, y0 = ny0, x1 = nx1, y1 = ny1;
+    return true;
+}
+
+void drawWorldSegment(QPainter &painter, const TPolyPoint &a, const TPolyPoint &b)
+{
+    Extended x0 = worldToPixelExactX(a.x), y0 = worldToPixelExactY(a.y);
+    Extended x1 = worldToPixelExactX(b.x), y1 = worldToPixelExactY(b.y);
+    if (!clipToDrawLimit(x0, y0, x1, y1))
+        return;
+    painter.drawLine(QPoint(rt::trunc32(x0), rt::trunc32(y0)), QPoint(rt::trunc32(x1), rt::trunc32(y1)));
+}
+
+// |frac(t)| with frac(t) = t minus t truncated toward zero; the quotient in
+// extended precision, the result as a double.
+double scaleLineOffset(int i, double origin)
+{
+    const Extended t = (Extended(i) * scale + origin) / (5 * Extended(scale));
+    return rt::keep(std::fabs(t - std::trunc(t)));
+}
+
+bool isScaleLine(int i, double origin)
+{
+    const double v = scaleLineOffset(i, origin);
+    return v < 0.05 || v > 0.95;
+}
+
+} // namespace
+
+QFont plotFont()
+{
+    // "arial" at a character cell (ascent plus descent) of 18 pixels; Liberation
+    // Sans has Arial's metrics.
+    static const QFont font = [] {
+        QFont f("Liberation Sans");
+        f.setStyleHint(QFont::SansSerif);
+        return fontForCellHeight(f, 18);
+    }();
+    return font;
+}
+
+QFont fontForCellHeight(QFont font, int cellHeight)
+{
+    int size = cellHeight;
+    for (; size > 1; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).height() <= cellHeight)
+            break;
+    }
+    font.setPixelSize(size);
+    return font;
+}
+
+void setupBitmap(QImage &bitmap)
+{
+    bitmap = QImage(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+}
+
+void createBitmaps()
+{
+    setupBitmap(gridBitmap);
+    setupBitmap(plotBitmap);
+    drawFineGrid();
+}
+
+void freeBitmaps()
+{
+    gridBitmap = QImage();
+    plotBitmap = QImage();
+}
+
+void drawFineGrid()
+{
+    const int W = gridBitmap.width(), H = gridBitmap.height();
+    QPainter painter;
+    beginPlotPainter(painter, gridBitmap);
+    painter.fillRect(0, 0, W, H, kBackground);
+    painter.setPen(QPen(kFineGrid, 1));
+    for (int x = 0; x < W; x += kFineGridStep)
+        lineExcludingEnd(painter, {x, 0}, {x, H});
+    for (int y = 0; y < H; y += kFineGridStep)
+        lineExcludingEnd(painter, {0, y}, {W, y});
+}
+
+void drawScaleGrid()
+{
+    plotBitmap = gridBitmap; // shares until the painter below writes
+    const int W = plotBitmap.width(), H = plotBitmap.height();
+    QPainter painter;
+    beginPlotPainter(painter, plotBitmap);
+    painter.setPen(QPen(kScaleLine, kScaleLineWidth, Qt::SolidLine, Qt::FlatCap));
+    for (int i = 0; i <= 40; ++i)
+        if (isScaleLine(i, LeftBottom.x))
+            painter.drawLine(QPoint(20 * i, 0), QPoint(20 * i, H));
+    for (int i = 0; i <= 25; ++i)
+        if (isScaleLine(i, LeftBottom.y))
+            painter.drawLine(QPoint(0, H - 1 - 20 * i), QPoint(W, H - 1 - 20 * i));
+}
+
+void drawPolygon(const TPolygon &polygon, const QColor &colour)
+{
+    const int n = polygon.count;
+    QPainter painter;
+    beginPlotPainter(painter, plotBitmap);
+    const int ascent = QFontMetrics(painter.font()).ascent();
+
+    // Outline first, numbers over it, the corner squares last (they cover the
+    // ends of the outline at every corner).
+    painter.setPen(QPen(colour, kOutlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (int k = 1; k <= n; ++k)
+        drawWorldSegment(painter, polygon.points[k], polygon.points[k < n ? k + 1 : 1]);
+
+    painter.setPen(kCornerNumber);
+    for (int k = 1; k <= n; ++k) {
+        QPoint p;
+        if (pixelOfPoint(polygon.points[k], p))
+            painter.drawText(QPoint(p.x() + 5, p.y() + ascent), QString::number(k));
+    }
+
+    for (int k = 1; k <= n; ++k) {
+        QPoint p;
+        if (pixelOfPoint(polygon.points[k], p))
+            painter.fillRect(QRect(p.x() - 4, p.y() - 4, 8, 8), colour);
+    }
+}
+
+void redrawPlot()
+{
+    drawScaleGrid();
+    drawPolygon(polyA, AshapeOK ? kAValid : kAInvalid);
+    drawPolygon(polyB, BshapeOK ? kBValid : kBInvalid);
+    showPlot();
+}
+
+void showPlot()
+{
+    if (ui.PaintBox1)
+        ui.PaintBox1->showPlot();
+}
+
+TRect cornerRect(const TPolyPoint &point)
+{
+    const std::int32_t x = worldToPixelX(point.x), y = worldToPixelY(point.y);
+    return {x - 5, y - 5, x + 7, y + 7};
+}
+
+void highlightCorner(const TPolyPoint &point)
+{
+    if (ui.PaintBox1)
+        ui.PaintBox1->setHighlight(cornerRect(point).toQRect());
+}
+
+void unhighlightCorner(const TPolyPoint &point)
+{
+    if (ui.PaintBox1)
+        ui.PaintBox1->restoreRect(cornerRect(point).toQRect());
+}
+
+void MarkOverlapCorners()
+{
+    {
+        QPainter painter;
+        beginPlotPainter(painter, plotBitmap);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kOverlapMark);
+        for (int k = 1; k <= overlapPoly.count; ++k) {
+            QPoint p;
+            if (pixelOfPoint(overlapPoly.points[k], p))
+                painter.drawEllipse(QRect(p.x() - 4, p.y() - 4, 8, 8));
+        }
+    }
+    showPlot();
+}
