@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -632,6 +633,398 @@ TEST_F(ArrayBtnTest, ClickSequences)
             EXPECT_EQ(statuses(), s.statuses);
             EXPECT_EQ(btn->hotBtn(), s.hot);
         }
+    }
+}
+
+// ---- pixels ---------------------------------------------------------------------------
+
+// The colour a bevelled button shows at (x, y): the bevel rings are drawn as
+// pen paths that include their start pixel and exclude their end pixel.
+QRgb bevelPixel(const TBtnRect &r, int edge, int x, int y, QRgb face, QRgb ul, QRgb lr)
+{
+    const int right = r.Right - 1, bottom = r.Bottom - 1;
+    for (int i = 0; i < edge; ++i) {
+        if (y == r.Top + i && x >= r.Left + i + 1 && x <= right - i)
+            return ul;
+        if (x == r.Left + i && y >= r.Top + i && y <= bottom - 1 - i)
+            return ul;
+        if (y == bottom - i && x >= r.Left + i && x <= right - 1 - i)
+            return lr;
+        if (x == right - i && y >= r.Top + i + 1 && y <= bottom - i)
+            return lr;
+    }
+    return face;
+}
+
+TEST_F(ArrayBtnTest, BevelColoursOfEachStatus)
+{
+    struct Case {
+        const char *name;
+        int edge;
+    };
+    for (const Case &e : {Case{"bevel 1", 1}, Case{"bevel 2", 2}}) {
+        SCOPED_TRACE(e.name);
+        makeControl();
+        btn->setBtnEdge(e.edge);
+        if (!host.isVisible())
+            showHost();
+        parkPointer();
+        moveTo(centre(1));
+        press(Qt::LeftButton);
+        release(Qt::LeftButton);
+        moveTo(centre(2));
+        btn->HideBtn(3);
+        settle();
+        const QImage img = grabbed();
+        struct Status {
+            const char *name;
+            int n;
+            QRgb face, ul, lr;
+        };
+        const Status rows[] = {
+            {"flat", 0, kFace, kFrame, kFrame},
+            {"down", 1, kDownFace, kShadow, kLight},
+            {"highlighted", 2, kFace, kLight, kShadow},
+            {"hidden", 3, kBack, kBack, kBack},
+        };
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.name);
+            TBtnRect r;
+            btn->GetBtnRect(row.n, r);
+            int wrong = 0;
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x) {
+                    const QRgb want = bevelPixel(r, e.edge, x, y, row.face, row.ul, row.lr);
+                    if (img.pixel(x, y) != want && ++wrong <= 3)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " is " << at(img, x, y) << ", want "
+                                      << hex(want);
+                }
+            EXPECT_EQ(wrong, 0);
+            // the spacing around the button keeps the background
+            EXPECT_EQ(at(img, r.Right, r.Top + 5), hex(kBack));
+            EXPECT_EQ(at(img, r.Left + 5, r.Bottom), hex(kBack));
+        }
+    }
+}
+
+TEST_F(ArrayBtnTest, ControlFrame)
+{
+    struct Case {
+        const char *name;
+        TBtnShape shape;
+        int border;
+        QRgb upperLeft, lowerRight;   // kBack: no frame
+    };
+    const Case cases[] = {
+        {"3D frame", bs3D, 10, kLight, kFrame},
+        {"flat frame", bsFlat, 10, kFrame, kFrame},
+        {"3D, border 1", bs3D, 1, kLight, kFrame},
+        {"no border, no frame", bs3D, 0, kBack, kBack},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeControl();
+        btn->setBtnShape(c.shape);
+        btn->setBorder(c.border);
+        const QImage img = grabbed();
+        const int w = img.width(), h = img.height();
+        ASSERT_EQ(QSize(w, h), btn->size());
+        if (c.border == 0) {
+            // the first button starts at the control's corner
+            EXPECT_EQ(at(img, 0, 0), hex(kFrame));
+            EXPECT_EQ(at(img, w - 1, h - 1), hex(kFrame));
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(at(img, x, 0), hex(c.upperLeft)) << "top row x " << x;
+            ASSERT_EQ(at(img, x, h - 1), hex(c.lowerRight)) << "bottom row x " << x;
+        }
+        for (int y = 1; y < h - 1; ++y) {
+            ASSERT_EQ(at(img, 0, y), hex(c.upperLeft)) << "left column y " << y;
+            ASSERT_EQ(at(img, w - 1, y), hex(c.lowerRight)) << "right column y " << y;
+        }
+        if (c.border > 1) {
+            // one pixel of frame, then background up to the buttons
+            for (int d = 1; d < c.border; ++d)
+                ASSERT_EQ(at(img, d, d), hex(kBack)) << "margin " << d;
+        }
+    }
+}
+
+TEST_F(ArrayBtnTest, FlatShapeOutline)
+{
+    struct Case {
+        const char *name;
+        int edge;
+    };
+    for (const Case &e : {Case{"outline 1", 1}, Case{"outline 2", 2}}) {
+        SCOPED_TRACE(e.name);
+        makeControl();
+        btn->setBtnShape(bsFlat);
+        btn->setBtnEdge(e.edge);
+        if (!host.isVisible())
+            showHost();
+        parkPointer();
+        moveTo(centre(1));
+        press(Qt::LeftButton);
+        release(Qt::LeftButton);
+        moveTo(centre(2));
+        settle();
+        const QImage img = grabbed();
+        struct Status {
+            const char *name;
+            int n;
+            QRgb face, outline;
+        };
+        const Status rows[] = {
+            {"flat", 0, kFace, kFrame},
+            {"down", 1, kDownFace, kShadow},
+            {"highlighted", 2, kFace, kLight},
+        };
+        for (const auto &row : rows) {
+            SCOPED_TRACE(row.name);
+            TBtnRect r;
+            btn->GetBtnRect(row.n, r);
+            const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
+            EXPECT_EQ(at(img, cx, cy), hex(row.face));
+            // the outline runs from (left + 1, top + 1) to (right, bottom) exclusive
+            for (int d = 0; d < e.edge; ++d) {
+                EXPECT_EQ(at(img, cx, r.Top + 1 + d), hex(row.outline)) << "top " << d;
+                EXPECT_EQ(at(img, cx, r.Bottom - 1 - d), hex(row.outline)) << "bottom " << d;
+                EXPECT_EQ(at(img, r.Left + 1 + d, cy), hex(row.outline)) << "left " << d;
+                EXPECT_EQ(at(img, r.Right - 1 - d, cy), hex(row.outline)) << "right " << d;
+            }
+            EXPECT_EQ(at(img, cx, r.Top + 1 + e.edge), hex(row.face));
+            // the first row and column of the rectangle and the rounded
+            // corners are left as they were
+            EXPECT_EQ(at(img, cx, r.Top), hex(kBack));
+            EXPECT_EQ(at(img, r.Left, cy), hex(kBack));
+            EXPECT_EQ(at(img, r.Left + 1, r.Top + 1), hex(kBack));
+            EXPECT_EQ(at(img, r.Right - 1, r.Bottom - 1), hex(kBack));
+        }
+    }
+}
+
+TEST_F(ArrayBtnTest, FullRepaintDropsTheHighlight)
+{
+    showHost();
+    TBtnRect r;
+    btn->GetBtnRect(1, r);
+    const QPoint topBevel(r.Left + 5, r.Top);
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        bool forgets;
+    };
+    const Case cases[] = {
+        {"grab", [this] { (void)btn->grab(); }, false},
+        {"update of a corner", [this] { btn->update(QRect(0, 0, 4, 4)); }, false},
+        {"update of a button", [this, r] { btn->update(QRect(r.Left, r.Top, 8, 8)); }, false},
+        {"update()", [this] { btn->update(); }, true},
+        {"repaint()", [this] { btn->repaint(); }, true},
+        {"hidden and shown again", [this] { btn->hide(); btn->show(); }, true},
+        {"shape written", [this] { btn->setBtnShape(bs3D); }, true},
+        {"colour written", [this] { btn->setColor(QColor(kBack)); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        parkPointer();
+        moveTo(centre(1) + QPoint(1, 0));
+        settle();
+        ASSERT_EQ(btn->hotBtn(), 1);
+        ASSERT_EQ(at(grabbed(), topBevel.x(), topBevel.y()), hex(kLight));
+        log.clear();
+        c.act();
+        settle();
+        EXPECT_EQ(btn->hotBtn(), c.forgets ? 48 : 1);
+        EXPECT_EQ(at(grabbed(), topBevel.x(), topBevel.y()), hex(c.forgets ? kFrame : kLight));
+        // what the window shows is what the control's image holds
+        const QImage screen = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint onScreen = btn->mapTo(&host, topBevel);
+        EXPECT_EQ(at(screen, onScreen.x(), onScreen.y()), hex(c.forgets ? kFrame : kLight));
+        // the next move on the same button highlights it again
+        moveTo(centre(1));
+        settle();
+        EXPECT_EQ(btn->hotBtn(), 1);
+        EXPECT_EQ(at(grabbed(), topBevel.x(), topBevel.y()), hex(kLight));
+    }
+}
+
+TEST_F(ArrayBtnTest, ScreenShowsEveryButtonDrawing)
+{
+    // After each step the window's pixels equal a fresh grab of the control:
+    // the single-button drawings reach the screen through partial updates.
+    btn->setColumns(3);
+    btn->SetBtnMode(0, bmPush);
+    showHost();
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"hover 0", [this] { moveTo(centre(0)); }},
+        {"hover 4", [this] { moveTo(centre(4)); }},
+        {"latch 4", [this] { press(Qt::LeftButton); release(Qt::LeftButton); }},
+        {"hover 0", [this] { moveTo(centre(0)); }},
+        {"hold 0", [this] { press(Qt::LeftButton); }},
+        {"release 0", [this] { release(Qt::LeftButton); }},
+        {"hide 2", [this] { btn->HideBtn(2); }},
+        {"bevel 2", [this] { btn->setBtnEdge(2); }},
+        {"leave", [this] { parkPointer(); }},
+    };
+    for (const auto &[name, act] : steps) {
+        SCOPED_TRACE(name);
+        act();
+        settle();
+        const QImage screen = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = screen.copy(QRect(btn->pos(), btn->size()));
+        EXPECT_TRUE(shown == grabbed()) << "screen and control differ";
+    }
+    EXPECT_EQ(statuses(), "FFHFFF");
+}
+
+TEST_F(ArrayBtnTest, OwnerPaintsOnTheCanvas)
+{
+    const QRgb mark = qRgb(200, 0, 0);
+    QObject::connect(btn, &TKorArrayBtn::onBtnPaint, btn, [this, mark](TKorArrayBtn *, int n, TBtnStatus) {
+        QPainter *c = btn->Canvas();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->font(), btn->font()) << "the surface carries the control's font";
+        TBtnRect r;
+        btn->GetBtnRect(n, r);
+        c->fillRect(QRect(r.Left + btn->BtnWidth() / 2 - 2, r.Top + btn->BtnHeight() / 2 - 2, 4, 4), QColor(mark));
+    });
+    showHost();
+    EXPECT_EQ(btn->Canvas(), nullptr);
+    moveTo(centre(0));
+    press(Qt::LeftButton);
+    release(Qt::LeftButton);
+    moveTo(centre(1));
+    settle();
+    EXPECT_EQ(btn->Canvas(), nullptr) << "the surface is only lent during onBtnPaint";
+    QImage img = grabbed();
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(at(img, centre(n).x(), centre(n).y()), hex(mark)) << "button " << n;
+    btn->repaint();
+    img = grabbed();
+    for (int n = 0; n < 4; ++n)
+        EXPECT_EQ(at(img, centre(n).x(), centre(n).y()), hex(mark)) << "after a full repaint, button " << n;
+}
+
+TEST_F(ArrayBtnTest, BevelWidthWriteRedrawsAtOnce)
+{
+    btn->setColumns(3);
+    btn->HideBtn(1);
+    showHost();
+    moveTo(centre(4));
+    settle();
+    log.clear();
+    btn->setBtnEdge(2);
+    // ascending, from the stored statuses: the hot button loses its highlight
+    // on screen, the hidden one is blanked without an event
+    EXPECT_EQ(events(), "paint 0 Flat; paint 2 Flat; paint 3 Flat; paint 4 Flat; paint 5 Flat");
+    settle();
+    TBtnRect r;
+    btn->GetBtnRect(0, r);
+    const QImage img = grabbed();
+    EXPECT_EQ(at(img, r.Left + 5, r.Top + 1), hex(kFrame));
+    EXPECT_EQ(at(img, r.Left + 5, r.Top + 2), hex(kFace));
+    EXPECT_EQ(at(img, centre(1).x(), centre(1).y()), hex(kBack));
+}
+
+// The owner may change the grid or hide a button while a push button is held;
+// the release must not bring back a button that is hidden or gone.
+TEST_F(ArrayBtnTest, HeldButtonHiddenOrRemovedStaysHidden)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TKorArrayBtn &)> onDown;
+        const char *events;
+        const char *statuses;
+    };
+    const Case cases[] = {
+        {"hidden by the owner", [](TKorArrayBtn &b) { b.HideBtn(3); },
+         "enter; paint 3 HI; paint 3 Down; change 3 Down L; paint 0 HI", "FFFH"},
+        // the smaller control is repainted whole before the pointer moves on
+        {"grid shrunk by the owner", [](TKorArrayBtn &b) { b.setRows(1); },
+         "enter; paint 3 HI; paint 3 Down; change 3 Down L; paint 0 Flat; paint 1 Flat; paint 0 HI", "FF"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeControl();
+        btn->SetBtnMode(3, bmPush);
+        QObject::connect(btn, &TKorArrayBtn::onBtnChange, btn,
+                         [&c, this](TKorArrayBtn *, int, TBtnStatus st, Qt::MouseButton) {
+                             if (st == stDown)
+                                 c.onDown(*btn);
+                         });
+        if (!host.isVisible())
+            showHost();
+        parkPointer();
+        moveTo(centre(3));
+        press(Qt::LeftButton);
+        moveTo(centre(3) + QPoint(1, 1));
+        moveTo(centre(0));
+        release(Qt::LeftButton);
+        settle();
+        EXPECT_EQ(events(), c.events);
+        EXPECT_EQ(statuses(), c.statuses);
+        EXPECT_EQ(btn->GetBtnStatus(3), stHidden);
+        const QImage img = grabbed();
+        TBtnRect r;
+        btn->GetBtnRect(3, r);
+        if (r.Bottom <= img.height()) {
+            EXPECT_EQ(at(img, centre(3).x(), centre(3).y()), hex(kBack));
+        }
+    }
+}
+
+// A demo grid in every status, saved as PNG images for a look by eye, with
+// captions painted by the owner.
+TEST_F(ArrayBtnTest, DemoGridImages)
+{
+    const char *captions[] = {"flat", "down", "hot", "hidden", "push", "toggle",
+                              "latch", "flat", "flat", "flat", "flat", "flat"};
+    QObject::connect(btn, &TKorArrayBtn::onBtnPaint, btn, [this, &captions](TKorArrayBtn *, int n, TBtnStatus st) {
+        QPainter *c = btn->Canvas();
+        TBtnRect r;
+        btn->GetBtnRect(n, r);
+        c->setPen(st == stDown ? Qt::darkBlue : Qt::black);
+        c->drawText(QRect(r.Left, r.Top, btn->BtnWidth(), btn->BtnHeight()), Qt::AlignCenter,
+                    QString::fromLatin1(captions[n]) + (st == stHI ? "*" : ""));
+    });
+    for (TBtnShape shape : {bs3D, bsFlat}) {
+        SCOPED_TRACE(shape == bs3D ? "3D" : "flat");
+        btn->setColumns(6);
+        btn->setBtnWidth(70);
+        btn->setBtnHeight(30);
+        btn->setBtnEdge(2);
+        btn->setBtnShape(shape);
+        btn->SetBtnMode(4, bmPush);
+        btn->SetBtnMode(5, bmToggle);
+        if (!host.isVisible())
+            showHost();
+        parkPointer();
+        moveTo(centre(1));
+        press(Qt::LeftButton);
+        release(Qt::LeftButton);
+        moveTo(centre(2));
+        btn->HideBtn(3);
+        settle();
+        const QImage img = grabbed();
+        const QString file = QDir::current().filePath(
+            QStringLiteral("korArrayBtn_demo_%1.png").arg(shape == bs3D ? "3d" : "flat"));
+        ASSERT_TRUE(img.save(file)) << file.toStdString();
+        std::cout << "demo grid saved to " << file.toStdString() << "\n";
+        EXPECT_EQ(statuses(), "FDFHFFFFFFFF");
+        EXPECT_EQ(btn->hotBtn(), 2);
+        // the captions reach the image: dark text pixels inside button 0
+        TBtnRect r;
+        btn->GetBtnRect(0, r);
+        int dark = 0;
+        for (int y = r.Top + 3; y < r.Bottom - 3; ++y)
+            for (int x = r.Left + 3; x < r.Right - 3; ++x)
+                dark += qGray(img.pixel(x, y)) < 100;
+        EXPECT_GT(dark, 10);
+        moveTo(centre(2) + QPoint(1, 0));
+        release(Qt::LeftButton);
+        btn->setRows(2);   // every button back
     }
 }
 
