@@ -1,0 +1,93 @@
+// Exact reference for the tests: the overlap area of two convex polygons in
+// exact rational arithmetic. Every double converts to a rational without
+// rounding, so the area computed here is the true area of the overlap of the
+// polygons exactly as stored.
+//
+// Method: B is clipped by the half-plane of each edge of A (Sutherland-Hodgman);
+// for a convex A the half-planes' intersection is A. The area of what is left
+// is taken with the shoelace formula. Slow and allocating: tests only.
+#pragma once
+
+#include "OvUnit.h"
+
+#include <boost/multiprecision/cpp_int.hpp>
+
+#include <vector>
+
+namespace exactref {
+
+using Rational = boost::multiprecision::cpp_rational;
+
+struct RPoint {
+    Rational x, y;
+};
+
+inline std::vector<RPoint> toRational(const TPolygon &P)
+{
+    std::vector<RPoint> out;
+    for (int k = 1; k <= P.count; ++k)
+        out.push_back({Rational(P.points[k].x), Rational(P.points[k].y)});
+    return out;
+}
+
+// (q - p) x (r - p): positive when r lies left of the directed line p->q.
+inline Rational orient(const RPoint &p, const RPoint &q, const RPoint &r)
+{
+    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+}
+
+// Twice the signed area (positive anticlockwise).
+inline Rational doubleSignedArea(const std::vector<RPoint> &P)
+{
+    Rational s = 0;
+    const size_t n = P.size();
+    for (size_t k = 0; k < n; ++k) {
+        const RPoint &p = P[k];
+        const RPoint &q = P[(k + 1) % n];
+        s += p.x * q.y - p.y * q.x;
+    }
+    return s;
+}
+
+// Exact area of the overlap of two convex polygons (either corner order;
+// repeated corners and polygons of zero area allowed).
+inline Rational overlapArea(const TPolygon &A, const TPolygon &B)
+{
+    const std::vector<RPoint> a = toRational(A);
+    const Rational orientA = doubleSignedArea(a);
+    if (orientA == 0)
+        return 0; // A has no area, so neither has the overlap
+    const int s = orientA > 0 ? 1 : -1;
+
+    std::vector<RPoint> poly = toRational(B), next;
+    const size_t n = a.size();
+    for (size_t i = 0; i < n && !poly.empty(); ++i) {
+        const RPoint &p = a[i];
+        const RPoint &q = a[(i + 1) % n];
+        if (p.x == q.x && p.y == q.y)
+            continue; // a zero-length edge bounds nothing
+        next.clear();
+        const size_t m = poly.size();
+        for (size_t k = 0; k < m; ++k) {
+            const RPoint &cur = poly[k];
+            const RPoint &nxt = poly[(k + 1) % m];
+            const Rational dc = orient(p, q, cur) * s;
+            const Rational dn = orient(p, q, nxt) * s;
+            if (dc >= 0)
+                next.push_back(cur);
+            if ((dc > 0 && dn < 0) || (dc < 0 && dn > 0)) {
+                const Rational f = dc / (dc - dn);
+                next.push_back({cur.x + (nxt.x - cur.x) * f, cur.y + (nxt.y - cur.y) * f});
+            }
+        }
+        poly.swap(next);
+    }
+    if (poly.size() < 3)
+        return 0;
+    const Rational twice = doubleSignedArea(poly);
+    return (twice < 0 ? -twice : twice) / 2;
+}
+
+inline double toDouble(const Rational &v) { return static_cast<double>(v); }
+
+} // namespace exactref
