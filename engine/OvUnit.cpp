@@ -2,6 +2,10 @@
 
 #include "clockUnit.h"
 
+#include <bit>
+#include <cfloat>
+#include <cmath>
+
 TPolygon polyA{};
 TPolygon polyB{};
 
@@ -23,7 +27,7 @@ namespace {
 
 // A position along an edge is "on" the edge when 0 <= v <= 1, both ends
 // included. The comparison is exact, on the kept double.
-inline bool inUnit(double v) { return v >= 0 && v <= 1; }
+inline bool inUnit(double v) { return (v >= 0) & (v <= 1); }
 
 // Position classes as bits, so a set of classes is a small mask.
 constexpr unsigned kBefore = 1; // v < 0
@@ -37,40 +41,39 @@ inline unsigned positionClass(double v)
     return v <= 1 ? kOn : kAfter;
 }
 
-// The per-edge differences a1 = x2 - x1, a2 = y2 - y1 of an A edge and
-// b1 = x1 - x2, b2 = y1 - y2 of a B edge, each kept as a double.
-struct TEdgeDiff {
-    double dx, dy;
-};
-
-inline TEdgeDiff edgeDiffA(const TPolyEdge &e)
+// A kept value: rounded from extended precision to double. The checked form
+// traps overflow (and NaN) as every kept value must; the plain form is used
+// only where the caller has ruled overflow out, or checks afterwards and
+// repeats the work checked.
+template <bool Checked>
+inline double kept(Extended v)
 {
-    return {rt::keep(Extended(e.x2) - e.x1), rt::keep(Extended(e.y2) - e.y1)};
+    if constexpr (Checked)
+        return rt::keep(v);
+    else
+        return static_cast<double>(v);
 }
 
-inline TEdgeDiff edgeDiffB(const TPolyEdge &e)
+// How the line through A's edge meets the line through B's edge. The A edge is
+// its start (ax1, ay1) and its kept differences a1 = ax2 - ax1, a2 = ay2 - ay1;
+// the B edge its start (bx1, by1) and b1 = bx1 - bx2, b2 = by1 - by2. A
+// determinant of exactly 0 (no tolerance: parallel, collinear or zero-length
+// edges) gives an invalid cell whose t and u are left untouched.
+template <bool Checked>
+inline bool crossCell(TCrossing &cell, double ax1, double ay1, double a1, double a2, double bx1, double by1,
+                      double b1, double b2)
 {
-    return {rt::keep(Extended(e.x1) - e.x2), rt::keep(Extended(e.y1) - e.y2)};
-}
-
-// How the line through A's edge a meets the line through B's edge b. da and db
-// are the kept differences of the two edges (edgeDiffA, edgeDiffB). Parallel
-// edges (a determinant of exactly 0, no tolerance) give an invalid cell whose
-// t and u are left untouched.
-inline void crossCell(TCrossing &cell, const TPolyEdge &a, TEdgeDiff da, const TPolyEdge &b, TEdgeDiff db)
-{
-    const double a1 = da.dx, a2 = da.dy;
-    const double b1 = db.dx, b2 = db.dy;
-    const double c1 = rt::keep(Extended(b.x1) - a.x1);
-    const double c2 = rt::keep(Extended(b.y1) - a.y1);
-    const double det = rt::keep(Extended(a1) * b2 - Extended(b1) * a2);
+    const double c1 = kept<Checked>(Extended(bx1) - ax1);
+    const double c2 = kept<Checked>(Extended(by1) - ay1);
+    const double det = kept<Checked>(Extended(a1) * b2 - Extended(b1) * a2);
     if (det == 0) {
         cell.valid = false;
-        return;
+        return false;
     }
-    cell.t = rt::keep((Extended(c1) * b2 - Extended(b1) * c2) / det);
-    cell.u = rt::keep((Extended(a1) * c2 - Extended(a2) * c1) / det);
+    cell.t = kept<Checked>((Extended(c1) * b2 - Extended(b1) * c2) / det);
+    cell.u = kept<Checked>((Extended(a1) * c2 - Extended(a2) * c1) / det);
     cell.valid = true;
+    return true;
 }
 
 // The point at position t along A's edge e, computed on that edge in extended
@@ -78,6 +81,23 @@ inline void crossCell(TCrossing &cell, const TPolyEdge &a, TEdgeDiff da, const T
 inline TPolyPoint crossPoint(const TPolyEdge &e, double t)
 {
     return {rt::keep((Extended(e.x2) - e.x1) * t + e.x1), rt::keep((Extended(e.y2) - e.y1) * t + e.y1)};
+}
+
+// Which cells of the crossing table lie on an edge, as bit sets (bit k for
+// edge k): the collecting passes then visit only those cells.
+struct TCellMasks {
+    std::uint16_t rowU[13]; // [i]: B edges j with cell [i, j] valid and u in [0, 1]
+    std::uint16_t rowT[13]; // [i]: B edges j with cell [i, j] valid and t in [0, 1]
+    std::uint16_t colT[13]; // [j]: A edges i with cell [i, j] valid and t in [0, 1]
+};
+
+// Records a valid cell [i, j] in the masks.
+inline void noteCell(TCellMasks &m, int i, int j, double t, double u)
+{
+    const unsigned onT = inUnit(t), onU = inUnit(u);
+    m.rowU[i] = static_cast<std::uint16_t>(m.rowU[i] | onU << j);
+    m.rowT[i] = static_cast<std::uint16_t>(m.rowT[i] | onT << j);
+    m.colT[j] = static_cast<std::uint16_t>(m.colT[j] | onT << i);
 }
 
 // ---------------------------------------------------------------------------
@@ -133,16 +153,6 @@ inline void appendCandidate(int &found, double x, double y, int edgeA, int edgeB
 inline bool takesStart(unsigned seen) { return seen == (kBefore | kOn) || seen == (kBefore | kAfter); }
 inline bool takesEnd(unsigned seen) { return seen == (kOn | kAfter) || seen == (kBefore | kAfter); }
 
-void runOverlapSteps(const TPolygon &A, const TPolygon &B)
-{
-    buildEdges(edgesA, A);
-    buildEdges(edgesB, B);
-    CrossEdges();
-    CollectPoints();
-    MergePoints();
-    ChainOverlap();
-}
-
 } // namespace
 
 void BuildEdges(TEdgeList &E, TPolygon P) { buildEdges(E, P); }
@@ -184,7 +194,62 @@ double OverlapPolyArea()
     return sum;
 }
 
-void CrossEdges()
+namespace {
+
+// Below this size no edge difference and no determinant of the crossing cells
+// can overflow a double (differences stay below 2^501, products below 2^1002),
+// so only t and u still need the overflow check.
+constexpr double kSafeCoordinate = 0x1p500;
+
+bool edgesWithinSafeRange(const TEdgeList &E)
+{
+    bool ok = true;
+    for (int i = 1; i <= E.count; ++i) {
+        const TPolyEdge &e = E.edges.unchecked(i);
+        ok &= (std::fabs(e.x1) <= kSafeCoordinate) & (std::fabs(e.y1) <= kSafeCoordinate) &
+              (std::fabs(e.x2) <= kSafeCoordinate) & (std::fabs(e.y2) <= kSafeCoordinate);
+    }
+    return ok;
+}
+
+// Fills the crossing table and the masks, row by row. Checked, every kept
+// value is checked where it is made, so a fault is raised at the cell and
+// value where it occurs. Unchecked, the values are the same, and the result
+// says whether any t or u overflowed; the caller then repeats the work checked.
+template <bool Checked>
+bool fillCrossTable(TCellMasks &m, int rows, int cols)
+{
+    // B's starts and differences do not depend on the row: take them once.
+    double bx1[12], by1[12], b1[12], b2[12];
+    for (int j = 1; j <= cols; ++j) {
+        const TPolyEdge &b = edgesB.edges.unchecked(j);
+        bx1[j - 1] = b.x1;
+        by1[j - 1] = b.y1;
+        b1[j - 1] = kept<Checked>(Extended(b.x1) - b.x2);
+        b2[j - 1] = kept<Checked>(Extended(b.y1) - b.y2);
+    }
+    bool overflow = false;
+    for (int i = 1; i <= rows; ++i) {
+        const TPolyEdge &a = edgesA.edges.unchecked(i);
+        double a1 = kept<Checked>(Extended(a.x2) - a.x1);
+        double a2 = kept<Checked>(Extended(a.y2) - a.y1);
+        auto &row = crossTable.cells.unchecked(i);
+        for (int j = 1; j <= cols; ++j) {
+            // Keeps the compiler from holding a1, a2 as 80-bit temporaries
+            // across the loop; loading the doubles afresh is cheaper.
+            asm("" : "+m"(a1), "+m"(a2));
+            TCrossing &cell = row.unchecked(j);
+            if (!crossCell<Checked>(cell, a.x1, a.y1, a1, a2, bx1[j - 1], by1[j - 1], b1[j - 1], b2[j - 1]))
+                continue;
+            if constexpr (!Checked)
+                overflow |= !(std::fabs(cell.t) <= DBL_MAX) | !(std::fabs(cell.u) <= DBL_MAX);
+            noteCell(m, i, j, cell.t, cell.u);
+        }
+    }
+    return !overflow;
+}
+
+void crossEdges(TCellMasks &m)
 {
     const int rows = edgesA.count;
     const int cols = edgesB.count;
@@ -192,53 +257,44 @@ void CrossEdges()
         rt::rangeError();
     crossTable.rows = edgesA.count;
     crossTable.cols = edgesB.count;
-
-    // The B differences do not depend on the row: take them once.
-    TEdgeDiff diffB[12];
-    for (int j = 1; j <= cols; ++j)
-        diffB[j - 1] = edgeDiffB(edgesB.edges.unchecked(j));
-
-    for (int i = 1; i <= rows; ++i) {
-        const TPolyEdge &a = edgesA.edges.unchecked(i);
-        const TEdgeDiff da = edgeDiffA(a);
-        auto &row = crossTable.cells.unchecked(i);
-        for (int j = 1; j <= cols; ++j)
-            crossCell(row.unchecked(j), a, da, edgesB.edges.unchecked(j), diffB[j - 1]);
+    m = {};
+    if (edgesWithinSafeRange(edgesA) && edgesWithinSafeRange(edgesB)) {
+        if (fillCrossTable<false>(m, rows, cols))
+            return;
+        m = {};
     }
+    fillCrossTable<true>(m, rows, cols);
 }
 
-void CollectPoints()
+// The three collecting passes, visiting only the cells the masks name, in
+// the same order as a scan of the whole table.
+void collectPoints(const TCellMasks &m)
 {
     const int rows = crossTable.rows;
     const int cols = crossTable.cols;
-    if (rows > 12 || cols > 12)
-        rt::rangeError();
     const auto &cells = crossTable.cells;
     int found = 0;
 
     // Pass 1: crossings of an A edge with a B edge, within both edges.
     for (int i = 1; i <= rows; ++i) {
         const TPolyEdge &a = edgesA.edges.unchecked(i);
-        for (int j = 1; j <= cols; ++j) {
-            const TCrossing &c = cells.unchecked(i).unchecked(j);
-            if (c.valid && inUnit(c.u) && inUnit(c.t)) {
-                const TPolyPoint p = crossPoint(a, c.t);
-                appendCandidate(found, p.x, p.y, i, j);
-            }
+        for (unsigned bits = m.rowU[i] & m.rowT[i]; bits != 0; bits &= bits - 1) {
+            const int j = std::countr_zero(bits);
+            const TPolyPoint p = crossPoint(a, cells.unchecked(i).unchecked(j).t);
+            appendCandidate(found, p.x, p.y, i, j);
         }
     }
 
     // Pass 2: corners of A inside B. The line of A's edge i meets B's boundary
     // where u is in [0, 1]; the classes of t there tell which of the edge's
-    // corners lie between those meetings.
+    // corners lie between those meetings. Once a corner is taken, the
+    // remaining B edges are skipped.
     for (int i = 1; i <= rows; ++i) {
         const TPolyEdge &a = edgesA.edges.unchecked(i);
         unsigned seen = 0;
-        for (int j = 1; j <= cols; ++j) {
-            const TCrossing &c = cells.unchecked(i).unchecked(j);
-            if (!(c.valid && inUnit(c.u)))
-                continue;
-            seen |= positionClass(c.t);
+        for (unsigned bits = m.rowU[i]; bits != 0; bits &= bits - 1) {
+            const int j = std::countr_zero(bits);
+            seen |= positionClass(cells.unchecked(i).unchecked(j).t);
             bool done = false;
             if (takesStart(seen)) {
                 appendCandidate(found, a.x1, a.y1, i, 0);
@@ -257,11 +313,9 @@ void CollectPoints()
     for (int j = 1; j <= cols; ++j) {
         const TPolyEdge &b = edgesB.edges.unchecked(j);
         unsigned seen = 0;
-        for (int i = 1; i <= rows; ++i) {
-            const TCrossing &c = cells.unchecked(i).unchecked(j);
-            if (!(c.valid && inUnit(c.t)))
-                continue;
-            seen |= positionClass(c.u);
+        for (unsigned bits = m.colT[j]; bits != 0; bits &= bits - 1) {
+            const int i = std::countr_zero(bits);
+            seen |= positionClass(cells.unchecked(i).unchecked(j).u);
             bool done = false;
             if (takesStart(seen)) {
                 appendCandidate(found, b.x1, b.y1, 0, j);
@@ -279,6 +333,30 @@ void CollectPoints()
     // Entries above the count are never read, so their edge numbers need no
     // clearing: every appended entry sets both.
     candPoints.count = static_cast<std::uint8_t>(found);
+}
+
+} // namespace
+
+void CrossEdges()
+{
+    TCellMasks m;
+    crossEdges(m);
+}
+
+void CollectPoints()
+{
+    const int rows = crossTable.rows;
+    const int cols = crossTable.cols;
+    if (rows > 12 || cols > 12)
+        rt::rangeError();
+    TCellMasks m{};
+    for (int i = 1; i <= rows; ++i)
+        for (int j = 1; j <= cols; ++j) {
+            const TCrossing &c = crossTable.cells.unchecked(i).unchecked(j);
+            if (c.valid)
+                noteCell(m, i, j, c.t, c.u);
+        }
+    collectPoints(m);
 }
 
 void AddNode(int k)
@@ -353,6 +431,21 @@ void ChainOverlap()
     overlapPoly.count = static_cast<std::uint8_t>(taken);
 }
 
+namespace {
+
+void runOverlapSteps(const TPolygon &A, const TPolygon &B)
+{
+    buildEdges(edgesA, A);
+    buildEdges(edgesB, B);
+    TCellMasks m;
+    crossEdges(m);
+    collectPoints(m);
+    MergePoints();
+    ChainOverlap();
+}
+
+} // namespace
+
 double OverlapArea(const TPolygon &A, const TPolygon &B)
 {
     runOverlapSteps(A, B);
@@ -363,18 +456,19 @@ bool CheckShape(const TPolygon &P)
 {
     buildEdges(edgesA, P);
     buildEdges(edgesB, P);
-    CrossEdges();
+    TCellMasks m;
+    crossEdges(m);
+    // Edge i is met by edge k when cell [k, i] is valid and its t or its u is
+    // in [0, 1]. The masks hold the t side by column already; the u side is
+    // held by row and is turned into columns here.
     const int n = P.count;
-    for (int i = 1; i <= n; ++i) {
-        int count = 0;
-        for (int k = 1; k <= n; ++k) {
-            const TCrossing &c = crossTable.cells.unchecked(k).unchecked(i);
-            if (c.valid && (inUnit(c.t) || inUnit(c.u)))
-                ++count;
-        }
-        if (count > 2)
+    std::uint16_t colU[13] = {};
+    for (int k = 1; k <= n; ++k)
+        for (unsigned bits = m.rowU[k]; bits != 0; bits &= bits - 1)
+            colU[std::countr_zero(bits)] |= static_cast<std::uint16_t>(1u << k);
+    for (int i = 1; i <= n; ++i)
+        if (std::popcount(static_cast<unsigned>(m.colT[i] | colU[i])) > 2)
             return false;
-    }
     return true;
 }
 
