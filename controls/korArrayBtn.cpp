@@ -1,5 +1,6 @@
 #include "korArrayBtn.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -113,6 +114,8 @@ void TKorArrayBtn::setRows(int v)
         m_columns = 1;
     ResetButtons();
     UpdateSize();
+    // the reset statuses reach the screen with the next repaint
+    requestFullRepaint();
 }
 
 int TKorArrayBtn::Columns() const { return m_columns; }
@@ -128,6 +131,8 @@ void TKorArrayBtn::setColumns(int v)
         m_rows = 1;
     ResetButtons();
     UpdateSize();
+    // the reset statuses reach the screen with the next repaint
+    requestFullRepaint();
 }
 
 int TKorArrayBtn::BtnWidth() const { return m_btnWidth; }
@@ -427,10 +432,12 @@ void TKorArrayBtn::ReleaseGroup(int BtnNr)
 
 void TKorArrayBtn::paintEvent(QPaintEvent *event)
 {
-    // A grab renders into a pixmap through a redirection; it shows the image
-    // as it stands and is not a repaint of the control.
+    // On screen Qt paints into the window's backing store. Rendering anywhere
+    // else (grab(), render()) shows the image as it stands and is no repaint
+    // of the control.
     const QPaintDevice *target = QWidget::redirected(nullptr);
-    const bool grabbing = target && target->devType() == QInternal::Pixmap;
+    QBackingStore *store = window()->backingStore();
+    const bool grabbing = target && (!store || target != store->paintDevice());
     const QRegion asked = event->region();
     const bool wholeAsked = QRegion(rect()).subtracted(asked).isEmpty();
     const bool ownOnly = asked.subtracted(m_ownDirty).isEmpty();
@@ -559,7 +566,11 @@ void TKorArrayBtn::enterEvent(QEnterEvent *) { emit OnEnter(this); }
 
 void TKorArrayBtn::leaveEvent(QEvent *) { MouseLeave(); }
 
-void TKorArrayBtn::showEvent(QShowEvent *) { m_fullPending = true; }
+void TKorArrayBtn::showEvent(QShowEvent *)
+{
+    m_fullPending = true;
+    m_ownDirty = QRegion();
+}
 
 void TKorArrayBtn::resizeEvent(QResizeEvent *)
 {

@@ -825,6 +825,11 @@ TEST_F(ArrayBtnTest, FullRepaintDropsTheHighlight)
         {"hidden and shown again", [this] { btn->hide(); btn->show(); }, true},
         {"shape written", [this] { btn->setBtnShape(bs3D); }, true},
         {"colour written", [this] { btn->setColor(QColor(kBack)); }, true},
+        {"Rows written", [this] { btn->setRows(2); }, true},
+        {"render into an image", [this] {
+             QImage img(btn->size(), QImage::Format_RGB32);
+             btn->render(&img);
+         }, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
