@@ -11,8 +11,9 @@
 // event that follows a show, a resize, a write of BtnShape, Color, Rows or
 // Columns, and for any paint event that covers the whole control without all
 // of it having been asked for by the control's own button drawing (an
-// update()/repaint() without a rectangle, the window being exposed). Grabbing
-// the control into a pixmap is not a repaint: it shows the image as it is.
+// update()/repaint() without a rectangle, the window being exposed). Painting
+// the control anywhere but on screen (grab(), render()) is not a repaint: it
+// shows the image as it is and keeps the hover.
 #pragma once
 
 #include <QColor>
