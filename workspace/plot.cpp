@@ -59,6 +59,13 @@ bool clipToDrawLimit(Extended &x0, Extended &y0, Extended &x1, Extended &y1)
 {
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
         return false;
+    // Measure from the end nearer the plot: a far end's pixel position carries
+    // an absolute error of its size times the precision, which must not move
+    // the visible part.
+    if (std::max(std::fabs(x1), std::fabs(y1)) < std::max(std::fabs(x0), std::fabs(y0))) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
     Extended t0 = 0, t1 = 1;
     const Extended dx = x1 - x0, dy = y1 - y0;
     const Extended p[4] = {-dx, dx, -dy, dy};
@@ -240,15 +247,19 @@ void unhighlightCorner(const TPolyPoint &point)
 
 void MarkOverlapCorners()
 {
+    // The filled ellipse inscribed in (X-4, Y-4, X+4, Y+4), row by row: the
+    // pixels whose centres lie inside it. Qt's own ellipse raster is not
+    // symmetric at this size.
+    static constexpr int kDotInset[8] = {2, 1, 0, 0, 0, 0, 1, 2};
     {
         QPainter painter;
         beginPlotPainter(painter, plotBitmap);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kOverlapMark);
         for (int k = 1; k <= overlapPoly.count; ++k) {
             QPoint p;
-            if (pixelOfPoint(overlapPoly.points[k], p))
-                painter.drawEllipse(QRect(p.x() - 4, p.y() - 4, 8, 8));
+            if (!pixelOfPoint(overlapPoly.points[k], p))
+                continue;
+            for (int row = 0; row < 8; ++row)
+                painter.fillRect(p.x() - 4 + kDotInset[row], p.y() - 4 + row, 8 - 2 * kDotInset[row], 1, kOverlapMark);
         }
     }
     showPlot();

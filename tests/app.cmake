@@ -1,0 +1,10 @@
+# The workspace (state, mapping, plot, coordinate editor, status line) and the
+# main window, driven through real widgets on the offscreen platform.
+areolith_test(test_paramUnit
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test_paramUnit.cpp
+    LIBS workspace qt_test_main Qt6::Test)
+# The window's tests run under the program's own application class (its
+# general error handler), so this one brings its own main.
+areolith_test(test_Unit1
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test_Unit1.cpp
+    LIBS app GTest::gtest Qt6::Test)
