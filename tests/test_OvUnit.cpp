@@ -224,27 +224,44 @@ TEST(ShapeCheck, ValidAndWrongShapes)
 
 TEST(OverlapSteps, CrossingCells)
 {
-    // A's edge 1 runs (0,0)-(4,0); B's edges are chosen to meet its line.
+    const double far = 0x1p600;
     struct Row {
         const char *name;
-        TPolyEdge b;
+        TPolyEdge a, b;
         bool valid;
         double t, u;
+        const char *fault; // nullptr: no fault
     };
     const Row rows[] = {
-        {"crossing in the middle", {2, -2, 2, 2}, true, 0.5, 0.5},
-        {"meeting beyond the end", {6, 1, 6, 3}, true, 1.5, -0.5},
-        {"meeting before the start", {-4, -1, -4, -2}, true, -1, -1},
-        {"parallel", {0, 1, 4, 1}, false, 0, 0},
-        {"collinear", {1, 0, 3, 0}, false, 0, 0},
-        {"zero length", {2, 2, 2, 2}, false, 0, 0},
+        {"crossing in the middle", {0, 0, 4, 0}, {2, -2, 2, 2}, true, 0.5, 0.5, nullptr},
+        {"meeting beyond the end", {0, 0, 4, 0}, {6, 1, 6, 3}, true, 1.5, -0.5, nullptr},
+        {"meeting before the start", {0, 0, 4, 0}, {-4, -1, -4, -2}, true, -1, -1, nullptr},
+        {"parallel", {0, 0, 4, 0}, {0, 1, 4, 1}, false, 0, 0, nullptr},
+        {"collinear", {0, 0, 4, 0}, {1, 0, 3, 0}, false, 0, 0, nullptr},
+        {"zero length", {0, 0, 4, 0}, {2, 2, 2, 2}, false, 0, 0, nullptr},
+        // Far from the origin, but no kept value overflows.
+        {"far coordinates", {far, 0, far + 0x1p550, 0}, {far + 0x1p549, -1, far + 0x1p549, 1}, true, 0.5, 0.5,
+         nullptr},
+        // A tiny edge against a long, nearly parallel one: the meeting point
+        // lies 1e350 edge lengths away.
+        {"t overflows", {0, 0, 1e-200, 0}, {0, 1, -1e150, 0}, true, 0, 0, rt::kOverflow},
+        {"edge difference overflows", {-1e308, 0, 1e308, 0}, {0, -1, 0, 1}, true, 0, 0, rt::kOverflow},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         edgesA.count = 1;
-        edgesA.edges[1] = {0, 0, 4, 0};
+        edgesA.edges[1] = r.a;
         edgesB.count = 1;
         edgesB.edges[1] = r.b;
+        if (r.fault != nullptr) {
+            try {
+                CrossEdges();
+                ADD_FAILURE() << "no fault raised";
+            } catch (const TRunError &e) {
+                EXPECT_STREQ(e.what(), r.fault);
+            }
+            continue;
+        }
         CrossEdges();
         const TCrossing &c = crossTable.cells[1][1];
         EXPECT_EQ(c.valid, r.valid);
@@ -252,6 +269,21 @@ TEST(OverlapSteps, CrossingCells)
             EXPECT_EQ(c.t, r.t);
             EXPECT_EQ(c.u, r.u);
         }
+    }
+}
+
+TEST(OverlapSteps, OverflowInTheMiddleOfATable)
+{
+    // The overflowing pair sits among ordinary ones: the fault still comes.
+    const TPolygon a = poly({{0, 0}, {1e-200, 0}, {2, 1}, {-1, 1}});
+    TPolygon b = regular(12, 0.5, 0, 1);
+    b.points[7] = {0, 1};
+    b.points[8] = {-1e150, 0};
+    try {
+        OverlapArea(a, b);
+        ADD_FAILURE() << "no fault raised";
+    } catch (const TRunError &e) {
+        EXPECT_STREQ(e.what(), rt::kOverflow);
     }
 }
 
