@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 const QColor kHighlightColour(255, 0, 255);
 }
@@ -20,70 +22,88 @@ TPaintBox::TPaintBox(QWidget *parent)
 void TPaintBox::showPlot()
 {
     m_shown = plotBitmap;
+    m_marks.clear();
     m_highlightShown = false;
     m_cursorShown = false;
     update();
 }
 
+void TPaintBox::addMark(TMarkKind kind, const QRect &rect)
+{
+    m_marks.push_back({kind, rect, QRegion(rect)});
+    update(rect);
+}
+
+void TPaintBox::dropMarks(TMarkKind kind)
+{
+    std::erase_if(m_marks, [&](const TMark &m) {
+        if (m.kind != kind)
+            return false;
+        update(m.shown);
+        return true;
+    });
+}
+
 void TPaintBox::setHighlight(const QRect &rect)
 {
-    if (m_highlightShown)
-        update(m_highlightRect);
     m_highlightRect = rect;
     m_highlightShown = true;
-    update(rect);
+    addMark(mtHighlight, rect);
 }
 
 void TPaintBox::clearHighlight()
 {
-    if (m_highlightShown)
-        update(m_highlightRect);
+    dropMarks(mtHighlight);
     m_highlightShown = false;
 }
 
 void TPaintBox::setCursorMark(const QPoint &topLeft, const QImage &mark)
 {
-    if (m_cursorShown)
-        update(QRect(m_cursorPos, m_cursorMark.size()));
     m_cursorMark = mark;
     m_cursorPos = topLeft;
     m_cursorShown = true;
-    update(QRect(topLeft, mark.size()));
+    addMark(mtCursor, QRect(topLeft, mark.size()));
 }
 
 void TPaintBox::clearCursorMark()
 {
-    if (m_cursorShown)
-        update(QRect(m_cursorPos, m_cursorMark.size()));
+    dropMarks(mtCursor);
     m_cursorShown = false;
 }
 
 void TPaintBox::restoreRect(const QRect &rect)
 {
-    if (m_highlightShown && rect.contains(m_highlightRect))
-        clearHighlight();
-    if (m_cursorShown && rect.contains(QRect(m_cursorPos, m_cursorMark.size())))
-        clearCursorMark();
+    for (TMark &m : m_marks)
+        m.shown -= rect;
+    std::erase_if(m_marks, [](const TMark &m) { return m.shown.isEmpty(); });
+    m_highlightShown = std::any_of(m_marks.begin(), m_marks.end(), [](const TMark &m) { return m.kind == mtHighlight; });
+    m_cursorShown = std::any_of(m_marks.begin(), m_marks.end(), [](const TMark &m) { return m.kind == mtCursor; });
+    update(rect);
 }
 
 void TPaintBox::paintMarks(QPainter &painter) const
 {
-    if (m_highlightShown) {
-        // The outline runs through the second pixel from the rectangle's left
-        // and top and the third from its right and bottom; a 2-pixel pen then
-        // covers the rectangle's outer ring of the square.
-        const int L = m_highlightRect.left();
-        const int T = m_highlightRect.top();
-        const int R = m_highlightRect.left() + m_highlightRect.width();
-        const int B = m_highlightRect.top() + m_highlightRect.height();
-        QPen pen(kHighlightColour, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const QPoint outline[] = {{L + 1, T + 1}, {L + 1, B - 2}, {R - 2, B - 2}, {R - 2, T + 1}, {L + 1, T + 1}};
-        painter.drawPolyline(outline, 5);
+    for (const TMark &m : m_marks) {
+        painter.save();
+        painter.setClipRegion(m.shown);
+        if (m.kind == mtHighlight) {
+            // The outline runs through the second pixel from the rectangle's
+            // left and top and the third from its right and bottom; a 2-pixel
+            // pen then covers the rectangle's outer ring of the square.
+            const int L = m.rect.left();
+            const int T = m.rect.top();
+            const int R = m.rect.left() + m.rect.width();
+            const int B = m.rect.top() + m.rect.height();
+            QPen pen(kHighlightColour, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            const QPoint outline[] = {{L + 1, T + 1}, {L + 1, B - 2}, {R - 2, B - 2}, {R - 2, T + 1}, {L + 1, T + 1}};
+            painter.drawPolyline(outline, 5);
+        } else {
+            painter.drawImage(m.rect.topLeft(), m_cursorMark);
+        }
+        painter.restore();
     }
-    if (m_cursorShown)
-        painter.drawImage(m_cursorPos, m_cursorMark);
 }
 
 QImage TPaintBox::shownImage() const

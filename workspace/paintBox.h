@@ -2,12 +2,20 @@
 // transient marks over it: the corner highlight and the cursor mark. The marks
 // are kept as state here, never drawn into plotBitmap, so an export or a
 // redraw never carries them. showPlot covers both until they are set again.
+//
+// The marks behave as if drawn straight onto the screen: each new mark lies
+// over the ones before it, and copying a rectangle of plotBitmap back covers
+// whatever part of any mark lies inside it, so a partly covered mark shows
+// only its uncovered part.
 #pragma once
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
+
+#include <vector>
 
 class TPaintBox : public QWidget
 {
@@ -32,8 +40,8 @@ public:
     bool cursorMarkShown() const { return m_cursorShown; }
     QPoint cursorMarkPos() const { return m_cursorPos; }
 
-    // Copying a rectangle of plotBitmap back onto the box covers every mark
-    // that lies entirely inside it.
+    // Copying a rectangle of plotBitmap back onto the box covers the part of
+    // every mark that lies inside it.
     void restoreRect(const QRect &rect);
 
     // What the box shows now: plotBitmap as last shown plus the visible marks.
@@ -51,7 +59,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    enum TMarkKind { mtHighlight, mtCursor };
+    struct TMark {
+        TMarkKind kind;
+        QRect rect;     // the highlight's rectangle, or the cursor mark's pixels
+        QRegion shown;  // the part of rect not covered since it was drawn
+    };
+
     void paintMarks(QPainter &painter) const;
+    void addMark(TMarkKind kind, const QRect &rect);
+    void dropMarks(TMarkKind kind);
 
     QImage m_shown; // plotBitmap as of the last showPlot
     QRect m_highlightRect;
@@ -59,4 +76,5 @@ private:
     QImage m_cursorMark;
     QPoint m_cursorPos;
     bool m_cursorShown = false;
+    std::vector<TMark> m_marks; // in drawing order, the last one on top
 };
