@@ -299,7 +299,6 @@ void TForm1::createCoordEdits()
         coordEdits[i] = new QLineEdit(coordbox);
         layoutCoordEdit(i);
         coordEdits[i]->hide();
-        coordEdits[i]->installEventFilter(this);
         ui.coordEdits[i] = coordEdits[i];
     }
     // Tab runs through the fields in their numbering order, then the buttons
@@ -347,15 +346,14 @@ void TForm1::wireEvents()
     connect(AanglesSelect, &QComboBox::activated, this, [this] { guarded([&] { AanglesSelectChange(); }); });
     connect(Banglesselect, &QComboBox::activated, this, [this] { guarded([&] { BanglesselectChange(); }); });
     connect(scalebox, &QComboBox::activated, this, [this] { guarded([&] { scaleboxChange(); }); });
-    for (QComboBox *box : {AanglesSelect, Banglesselect, scalebox})
-        box->installEventFilter(this);
 
     connect(AtextBtn, &QToolButton::clicked, this, [this] { guarded([&] { AtextBtnClick(); }); });
     connect(BtextBtn, &QToolButton::clicked, this, [this] { guarded([&] { BtextBtnClick(); }); });
     connect(EditOKBtn, &QPushButton::clicked, this, [this] { guarded([&] { EditOKBtnClick(); }); });
     connect(calcBtn, &QPushButton::clicked, this, [this] { guarded([&] { calcBtnClick(); }); });
 
-    // Keyboard preview: the window sees every key of its controls first.
+    // Keyboard preview (the window sees every key of its controls first) and
+    // the focus changes of the lists and the coordinate fields.
     qApp->installEventFilter(this);
 }
 
@@ -439,13 +437,17 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         auto *w = qobject_cast<QWidget *>(watched);
         if (w && w->window() == this) {
             // A key event that no widget accepts travels up to the parents;
-            // the window handles it once, at its first receiver.
+            // the window handles it once, at its first receiver. The same
+            // event object on its way up is recognised by its address and
+            // content and by the new receiver being a parent of the last one.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const TKeySeen seen{event, type, key->key(), key->modifiers(), key->timestamp()};
             bool propagated = false;
-            if (event == m_lastKeyEvent && m_lastKeyReceiver) {
+            if (seen == m_lastKey && m_lastKeyReceiver) {
                 for (QObject *o = m_lastKeyReceiver->parent(); o; o = o->parent())
                     propagated = propagated || o == watched;
             }
-            m_lastKeyEvent = event;
+            m_lastKey = seen;
             m_lastKeyReceiver = watched;
             if (!propagated)
                 keyPreview(static_cast<QKeyEvent *>(event));
@@ -476,6 +478,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::keyPreview(QKeyEvent *event)
 {
+    ++previewedKeys;
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (event->type() == QEvent::KeyPress)

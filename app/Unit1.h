@@ -76,6 +76,9 @@ public:
     std::uint8_t navDir = 0;  // 0 none, 1 right, 2 up, 3 left, 4 down
     bool shiftHeld = false;   // Shift held, as the window's key events tell
 
+    // Key events the window has seen first (each counted once), for tests.
+    int previewedKeys = 0;
+
     // --- Command captions and hints, indexed by mainbtn's button number ----------
     static const char *const cmdCaptions[12];
     static const char *const cmdHints[12];
@@ -146,6 +149,14 @@ private:
 
     // Key preview: the last key event seen and where, so that the same event
     // propagating to the parents is not handled twice.
-    const QEvent *m_lastKeyEvent = nullptr;
+    struct TKeySeen {
+        const QEvent *event = nullptr;
+        int type = 0;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;
+        bool operator==(const TKeySeen &) const = default;
+    };
+    TKeySeen m_lastKey;
     QObject *m_lastKeyReceiver = nullptr;
 };

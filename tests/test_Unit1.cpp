@@ -1,9 +1,699 @@
-// The main window driven through real widgets under the program's own
-// application class.
+// The main window driven through real widgets and real mouse and key events,
+// under the program's own application class (its general error handler). The
+// clock calibration reads a fake 2394.2 MHz machine, so a window is ready at once.
 #include "Unit1.h"
 #include "application.h"
+#include "clockUnit.h"
+#include "paintBox.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The calibration looks at the tick count again and again; each look is one
+// millisecond later. The counter reads 0 at the start of the 400 ms and
+// 957 680 000 at their end: 2394.2 cycles per microsecond.
+struct FakeClock {
+    static inline std::uint32_t ticks = 0;
+    static inline int reads = 0;
+    static std::uint32_t tick() { return ticks++; }
+    static void cycles(TCycleCount &c)
+    {
+        const std::uint64_t v = (reads++ % 2 == 0) ? 0 : 957'680'000;
+        for (int i = 0; i < 8; ++i)
+            c[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    }
+};
+
+std::string str(const QString &s) { return s.toStdString(); }
+std::string hex(QRgb c) { return QColor(c).name().toStdString(); }
+std::string colourOf(const QLabel *l) { return hex(l->palette().color(QPalette::WindowText).rgb()); }
+
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kGrey = qRgb(128, 128, 128);
+const std::string kWelcome = "welcome at the Areolith (CPU clock=2394.20MHz)";
+
+struct Corner {
+    const char *x, *y;
+};
+using Corners = std::vector<Corner>;
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FakeClock::ticks = 0;
+        FakeClock::reads = 0;
+        previousClock = setClockSources({FakeClock::tick, FakeClock::cycles});
+        form = std::make_unique<TForm1>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        settle();
+        park();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        setClockSources(previousClock);
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Pointer actions on the window, in window coordinates.
+    void moveTo(QPoint p)
+    {
+        pointer = p;
+        QTest::mouseMove(form->windowHandle(), p);
+        settle();
+    }
+    void park() { moveTo({600, 715}); } // on the window, away from every control
+    void clickAt(QPoint p)
+    {
+        moveTo(p);
+        QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, p);
+        settle();
+    }
+    void click(QWidget *w) { clickAt(w->mapTo(form.get(), w->rect().center())); }
+
+    QPoint commandButton(int n) const
+    {
+        TBtnRect r;
+        form->mainbtn->GetBtnRect(n, r);
+        return form->mainbtn->mapTo(form.get(), QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    }
+    void command(int n) { clickAt(commandButton(n)); }
+
+    // A user's pick of a corner count: the list gets the focus and the arrow
+    // keys step to the wanted item.
+    void pickCount(QComboBox *box, int count)
+    {
+        box->setFocus(Qt::TabFocusReason);
+        settle();
+        const int target = count - 3;
+        while (box->currentIndex() < target)
+            QTest::keyClick(box, Qt::Key_Down);
+        while (box->currentIndex() > target)
+            QTest::keyClick(box, Qt::Key_Up);
+        settle();
+    }
+
+    void typeInto(int field, const QString &text)
+    {
+        QLineEdit *e = form->coordEdits[field];
+        click(e);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+
+    // Shapes polygon A or B through the editor: corner count, typed corners, "OK".
+    void enterPolygon(bool a, const Corners &corners)
+    {
+        pickCount(a ? form->AanglesSelect : form->Banglesselect, static_cast<int>(corners.size()));
+        click(a ? form->AtextBtn : form->BtextBtn);
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            typeInto(static_cast<int>(2 * k + 1), corners[k].x);
+            typeInto(static_cast<int>(2 * k + 2), corners[k].y);
+        }
+        click(form->EditOKBtn);
+    }
+
+    std::vector<std::string> editorTexts() const
+    {
+        std::vector<std::string> out;
+        for (int i = 1; i <= 24; ++i)
+            if (!form->coordEdits[i]->isHidden())
+                out.push_back(str(form->coordEdits[i]->text()));
+        return out;
+    }
+
+    static int blackPixels(const QImage &img)
+    {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == kBlack;
+        return n;
+    }
+
+    TClockSources previousClock{};
+    TAnsweringDialogs answers;
+    TDialogsScope dialogsScope{&answers};
+    std::unique_ptr<TForm1> form;
+    QPoint pointer;
+};
+
+// ---------------------------------------------------------------------------
+// Start
+
+TEST_F(Window, StartState)
+{
+    EXPECT_EQ(str(form->windowTitle()), "AREOLITH (version 1.1):");
+    EXPECT_EQ(str(form->msgbox->text()), kWelcome);
+    EXPECT_EQ(colourOf(form->msgbox), hex(kBlack));
+    EXPECT_EQ(str(lastMsg), kWelcome);
+    EXPECT_EQ(str(form->xtoptext->text()), "40.000");
+    EXPECT_EQ(str(form->ytoptext->text()), "25.000");
+    EXPECT_EQ(str(form->xbottext->text()), "0.000");
+    EXPECT_EQ(str(form->ybottext->text()), "0.000");
+    EXPECT_EQ(editorTexts(), (std::vector<std::string>{"5.340", "8.000", "22.660", "8.000", "14.000", "23.000"}));
+    EXPECT_TRUE(form->AtextBtn->isChecked());
+    EXPECT_FALSE(form->BtextBtn->isChecked());
+    EXPECT_EQ(str(form->AanglesSelect->currentText()), "3");
+    EXPECT_EQ(str(form->Banglesselect->currentText()), "3");
+    EXPECT_EQ(str(form->scalebox->currentText()), "1");
+    EXPECT_EQ(mainCmd, 12);
+    EXPECT_FALSE(overlapValid);
+    EXPECT_FALSE(form->navtimer.isActive());
+    EXPECT_TRUE(form->Image1->isHidden());
+    EXPECT_EQ(overlapDisplay, form.get());
+    // The pad: the four arrows pushable, corners and centre hidden.
+    for (int j = 0; j <= 8; ++j) {
+        SCOPED_TRACE("pad button " + std::to_string(j));
+        EXPECT_EQ(form->navBtn->GetBtnStatus(j), j % 2 == 0 ? stHidden : stFlat);
+        if (j % 2 == 1) {
+            EXPECT_EQ((form->navBtn->btnState(j) >> 4) & 3, bmPush);
+        }
+    }
+    EXPECT_EQ(form->PaintBox1->shownImage(), plotBitmap);
+}
+
+TEST_F(Window, ControlsSitWhereTheLayoutPutsThem)
+{
+    struct Row {
+        const char *name;
+        QWidget *w;
+        QRect geometry;
+    };
+    const Row rows[] = {
+        {"mainbtn", form->mainbtn, {188, 8, 445, 65}},
+        {"navBtn", form->navBtn, {936, 16, 64, 64}},
+        {"PaintBox1", form->PaintBox1, {190, 152, 801, 501}},
+        {"msgbox", form->msgbox, {184, 670, 809, 30}},
+        {"Atext", form->Atext, {224, 100, 100, 30}},
+        {"Btext", form->Btext, {384, 100, 100, 30}},
+        {"OVtext", form->OVtext, {544, 100, 100, 30}},
+        {"proctext", form->proctext, {728, 100, 73, 30}},
+        {"calcBtn", form->calcBtn, {896, 96, 91, 30}},
+        {"AanglesSelect", form->AanglesSelect, {728, 16, 73, 22}},
+        {"Banglesselect", form->Banglesselect, {728, 48, 73, 22}},
+        {"scalebox", form->scalebox, {104, 192, 65, 22}},
+        {"topbox", form->topbox, {32, 40, 137, 65}},
+        {"xtoptext", form->xtoptext, {8, 24, 55, 25}},
+        {"ytoptext", form->ytoptext, {72, 24, 55, 25}},
+        {"bottombox", form->bottombox, {32, 112, 137, 65}},
+        {"xbottext", form->xbottext, {8, 24, 55, 25}},
+        {"ybottext", form->ybottext, {72, 24, 55, 25}},
+        {"coordbox", form->coordbox, {32, 288, 137, 417}},
+        {"AtextBtn", form->AtextBtn, {32, 248, 33, 25}},
+        {"BtextBtn", form->BtextBtn, {72, 248, 33, 25}},
+        {"EditOKBtn", form->EditOKBtn, {120, 240, 49, 33}},
+        {"mouseXtext", form->mouseXtext, {840, 16, 75, 20}},
+        {"mouseYtext", form->mouseYtext, {840, 48, 75, 20}},
+        {"Image1", form->Image1, {248, 192, 17, 17}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.w->geometry(), r.geometry);
+    }
+    for (int i = 1; i <= 24; ++i) {
+        SCOPED_TRACE("field " + std::to_string(i));
+        const QRect g = form->coordEdits[i]->geometry();
+        EXPECT_EQ(form->coordEdits[i]->parentWidget(), form->coordbox);
+        EXPECT_EQ(g.topLeft(), QPoint(i % 2 ? 5 : 65, 30 + 30 * ((i - 1) / 2)));
+        EXPECT_EQ(g.width(), 55);
+    }
+    EXPECT_EQ(form->size(), QSize(1010, 728));
+    // Resizing the window moves nothing.
+    form->resize(1200, 800);
+    settle();
+    EXPECT_EQ(form->PaintBox1->geometry(), QRect(190, 152, 801, 501));
+    EXPECT_EQ(form->msgbox->geometry(), QRect(184, 670, 809, 30));
+}
+
+TEST_F(Window, ScreenshotKeyPixels)
+{
+    const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(1010, 728));
+    struct Row {
+        const char *name;
+        QPoint at;
+        QRgb colour;
+    };
+    const QRgb yellow = qRgb(255, 255, 224), silver = qRgb(192, 192, 192), face = qRgb(240, 240, 240);
+    const Row rows[] = {
+        {"bevel top-left, outer", {180, 142}, kBlack},
+        {"bevel top-left, inner", {181, 143}, kBlack},
+        {"bevel top edge", {600, 142}, kBlack},
+        {"bevel left edge", {180, 400}, kBlack},
+        {"bevel top-right stays black", {1002, 142}, kBlack},
+        {"bevel bottom-left turns silver", {180, 664}, silver},
+        {"bevel bottom edge", {600, 664}, silver},
+        {"bevel bottom edge, inner", {600, 663}, silver},
+        {"bevel right edge", {1002, 400}, silver},
+        {"bevel right edge, inner", {1001, 400}, silver},
+        {"frame band top", {600, 147}, yellow},
+        {"frame band left", {185, 400}, yellow},
+        {"frame band inner corner", {189, 151}, yellow},
+        {"frame band bottom", {600, 655}, yellow},
+        {"frame band right", {995, 400}, yellow},
+        {"outside the frame", {179, 141}, face},
+        {"outside the frame, bottom right", {1003, 665}, face},
+        {"plot: scale line at its top-left pixel", {190, 152}, qRgb(224, 224, 255)},
+        {"plot background", {200, 162}, qRgb(255, 255, 240)},
+        {"plot fine grid", {210, 162}, qRgb(240, 240, 255)},
+        {"A's bottom edge", {190 + 200, 152 + 340}, qRgb(0, 0, 255)},
+        {"B's bottom edge over A", {190 + 400, 152 + 340}, kRed},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(hex(shot.pixel(r.at)), hex(r.colour));
+    }
+    // The corner numbers 1 to 12 in (192, 0, 0) beside the rows.
+    for (int n = 1; n <= 12; ++n) {
+        int dark = 0;
+        for (int y = 288 + 30 * n; y < 288 + 30 * n + 16; ++y)
+            for (int x = 10; x < 28; ++x)
+                dark += shot.pixel(x, y) == qRgb(192, 0, 0);
+        EXPECT_GT(dark, 3) << "corner number " << n;
+    }
+    // The welcome message in black in the status line.
+    int text = 0;
+    for (int y = 672; y < 698; ++y)
+        for (int x = 186; x < 500; ++x)
+            text += shot.pixel(x, y) == kBlack;
+    EXPECT_GT(text, 50);
+}
+
+TEST_F(Window, TabRunsThroughFieldsThenButtonsAndLists)
+{
+    form->coordEdits[1]->setFocus(Qt::TabFocusReason);
+    settle();
+    std::vector<QWidget *> seen;
+    for (int i = 0; i < 11; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen.push_back(QApplication::focusWidget());
+    }
+    const std::vector<QWidget *> expected = {form->coordEdits[2], form->coordEdits[3], form->coordEdits[4],
+                                             form->coordEdits[5], form->coordEdits[6], form->calcBtn,
+                                             form->AanglesSelect, form->Banglesselect, form->scalebox,
+                                             form->EditOKBtn, form->coordEdits[1]};
+    EXPECT_EQ(seen, expected);
+}
+
+// ---------------------------------------------------------------------------
+// "calculate"
+
+TEST_F(Window, CalculateCases)
+{
+    const Corners square = {{"0", "0"}, {"4", "0"}, {"4", "4"}, {"0", "4"}};
+    const Corners reflex = {{"10", "10"}, {"14", "10"}, {"11", "11"}, {"10", "14"}};
+    struct Row {
+        const char *name;
+        Corners a, b;
+        const char *Atext, *Btext, *OVtext, *message;
+        QRgb colour;
+        bool overlapValid;
+        std::vector<QPoint> dots; // world corners of the overlap
+    };
+    const Row rows[] = {
+        {"overlapping squares", square, {{"2", "2"}, {"6", "2"}, {"6", "6"}, {"2", "6"}}, "16.000", "16.000", "4.000",
+         "overlap calculated", kBlack, true, {{4, 2}, {4, 4}, {2, 4}, {2, 2}}},
+        {"B inside A", {{"0", "0"}, {"10", "0"}, {"10", "10"}, {"0", "10"}}, {{"2", "2"}, {"4", "2"}, {"4", "4"}, {"2", "4"}},
+         "100.000", "4.000", "4.000", "overlap calculated", kBlack, true, {{2, 2}, {4, 2}, {4, 4}, {2, 4}}},
+        {"disjoint", square, {{"10", "10"}, {"14", "10"}, {"14", "14"}, {"10", "14"}}, "16.000", "16.000", "0.000",
+         "overlap calculated", kBlack, false, {}},
+        {"touching along an edge", square, {{"4", "0"}, {"8", "0"}, {"8", "4"}, {"4", "4"}}, "16.000", "16.000",
+         "0.000", "overlap calculated", kBlack, false, {}},
+        {"B wrong", square, reflex, "16.000", "", "", "wrong shape", kRed, false, {}},
+        {"A wrong", reflex, square, "", "16.000", "", "wrong shape", kRed, false, {}},
+        {"both wrong", reflex, reflex, "", "", "", "wrong shape", kRed, false, {}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        enterPolygon(true, r.a);
+        enterPolygon(false, r.b);
+        overlapValid = !r.overlapValid;
+        form->proctext->setText("before");
+        click(form->calcBtn);
+        EXPECT_EQ(str(form->Atext->text()), r.Atext);
+        EXPECT_EQ(str(form->Btext->text()), r.Btext);
+        EXPECT_EQ(str(form->OVtext->text()), r.OVtext);
+        EXPECT_EQ(str(form->msgbox->text()), r.message);
+        EXPECT_EQ(colourOf(form->msgbox), hex(r.colour));
+        EXPECT_EQ(overlapValid, r.overlapValid);
+        const bool computed = std::string(r.message) == "overlap calculated";
+        if (computed) {
+            bool digits = !form->proctext->text().isEmpty();
+            for (QChar c : form->proctext->text())
+                digits = digits && c.isDigit();
+            EXPECT_TRUE(digits) << str(form->proctext->text());
+        } else {
+            EXPECT_EQ(str(form->proctext->text()), "before");
+        }
+        // A black dot of 52 pixels on each overlap corner, nothing else black.
+        EXPECT_EQ(blackPixels(plotBitmap), 52 * static_cast<int>(r.dots.size()));
+        for (QPoint c : r.dots)
+            EXPECT_EQ(hex(plotBitmap.pixel(worldToPixelX(c.x()), worldToPixelY(c.y()))), hex(kBlack))
+                << c.x() << "," << c.y();
+        EXPECT_EQ(form->PaintBox1->shownImage(), plotBitmap) << "the dots are shown";
+        EXPECT_TRUE(answers.errorTexts.isEmpty());
+    }
+}
+
+TEST_F(Window, RangeErrorInCalculateIsShownAndTheProgramGoesOn)
+{
+    // Two 12-corner zig-zags along crossing lines pass the shape check; all
+    // 144 edge pairs cross at the origin and the 51st candidate is a range error.
+    click(form->calcBtn);
+    const QString ov = form->OVtext->text(), proc = form->proctext->text();
+    Corners a, b;
+    for (int k = 0; k < 12; ++k) {
+        a.push_back({k % 2 ? "1" : "-1", "0"});
+        b.push_back({"0", k % 2 ? "1" : "-1"});
+    }
+    enterPolygon(true, a);
+    enterPolygon(false, b);
+    ASSERT_TRUE(AshapeOK && BshapeOK);
+    form->Atext->setText("x");
+    form->Btext->setText("x");
+    overlapValid = true;
+    click(form->calcBtn);
+    EXPECT_EQ(answers.errorTexts, QStringList{"Range check error"});
+    // What ran before the error stays: both areas are shown; the rest keeps
+    // its previous values.
+    EXPECT_EQ(str(form->Atext->text()), "0.000");
+    EXPECT_EQ(str(form->Btext->text()), "0.000");
+    EXPECT_EQ(form->OVtext->text(), ov);
+    EXPECT_EQ(form->proctext->text(), proc);
+    EXPECT_EQ(str(form->msgbox->text()), "edit OK");
+    EXPECT_TRUE(overlapValid);
+
+    // The window goes on working.
+    enterPolygon(true, {{"0", "0"}, {"4", "0"}, {"4", "4"}, {"0", "4"}});
+    enterPolygon(false, {{"2", "2"}, {"6", "2"}, {"6", "6"}, {"2", "6"}});
+    click(form->calcBtn);
+    EXPECT_EQ(str(form->OVtext->text()), "4.000");
+    EXPECT_EQ(answers.errorTexts.size(), 1);
+}
+
+// An exception escaping an event that no handler guards reaches the
+// application's last net.
+class TThrowingObject : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            rt::rangeError();
+        return QObject::event(e);
+    }
+};
+
+TEST_F(Window, EscapingErrorsReachTheMessageBox)
+{
+    TThrowingObject thrower;
+    QEvent sent(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &sent);
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    settle();
+    EXPECT_EQ(answers.errorTexts, (QStringList{"Range check error", "Range check error"}));
+    EXPECT_TRUE(form->isVisible());
+}
+
+// ---------------------------------------------------------------------------
+// Typed coordinates
+
+TEST_F(Window, EditOkAndEditError)
+{
+    typeInto(1, "4");
+    overlapValid = true;
+    click(form->EditOKBtn);
+    EXPECT_EQ(str(form->msgbox->text()), "edit OK");
+    EXPECT_EQ(colourOf(form->msgbox), hex(kBlack));
+    EXPECT_EQ(polyA.points[1].x, 4.0);
+    EXPECT_EQ(str(form->coordEdits[1]->text()), "4");
+    EXPECT_FALSE(overlapValid);
+
+    const TPolygon a = polyA, b = polyB;
+    typeInto(2, "4,5");
+    overlapValid = true;
+    click(form->EditOKBtn);
+    EXPECT_EQ(str(form->msgbox->text()), "edit error");
+    EXPECT_EQ(colourOf(form->msgbox), hex(kRed));
+    EXPECT_EQ(std::memcmp(&a, &polyA, sizeof a), 0);
+    EXPECT_EQ(std::memcmp(&b, &polyB, sizeof b), 0);
+    EXPECT_FALSE(overlapValid) << "OK clears it even when nothing is applied";
+}
+
+TEST_F(Window, TypingStopsAtSevenCharacters)
+{
+    typeInto(1, "123456789");
+    EXPECT_EQ(str(form->coordEdits[1]->text()), "1234567");
+    polyA.points[1].x = -1234.567; // shown whole: nine characters
+    showCoords();
+    EXPECT_EQ(str(form->coordEdits[1]->text()), "-1234.567");
+    QLineEdit *e = form->coordEdits[1];
+    e->setFocus();
+    e->end(false);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_EQ(str(e->text()), "-1234.56") << "deleting still works";
+    QTest::keyClick(e, Qt::Key_5);
+    EXPECT_EQ(str(e->text()), "-1234.56") << "no typing beyond 7 characters";
+    e->selectAll();
+    QTest::keyClicks(e, "12");
+    EXPECT_EQ(str(e->text()), "12") << "typing over a selection";
+}
+
+TEST_F(Window, AAndBButtonsSwitchTheEditorWithoutRedrawing)
+{
+    const QImage plot = plotBitmap;
+    click(form->BtextBtn);
+    EXPECT_EQ(editPoly, &polyB);
+    EXPECT_EQ(editorTexts(), (std::vector<std::string>{"17.340", "8.000", "34.660", "8.000", "26.000", "23.000"}));
+    EXPECT_TRUE(form->BtextBtn->isChecked());
+    EXPECT_FALSE(form->AtextBtn->isChecked());
+    click(form->AtextBtn);
+    EXPECT_EQ(editPoly, &polyA);
+    EXPECT_EQ(editorTexts()[0], "5.340");
+    EXPECT_TRUE(plotBitmap.constBits() == plot.constBits()) << "no redraw";
+}
+
+// ---------------------------------------------------------------------------
+// Lists
+
+TEST_F(Window, CornerCountListsRegenerateOnlyOnAUsersPick)
+{
+    form->AanglesSelect->setCurrentIndex(5); // program-side: no change handler
+    settle();
+    EXPECT_EQ(polyA.count, 3);
+
+    click(form->BtextBtn);
+    form->AanglesSelect->setCurrentIndex(0);
+    overlapValid = true;
+    form->AanglesSelect->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(str(form->msgbox->text()), "specify number of A-angles");
+    EXPECT_EQ(colourOf(form->msgbox), hex(kGrey));
+    EXPECT_FALSE(overlapValid);
+    QTest::keyClick(form->AanglesSelect, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(polyA.count, 4);
+    EXPECT_EQ(editPoly, &polyA);
+    EXPECT_TRUE(form->AtextBtn->isChecked());
+    EXPECT_EQ(editorTexts(), (std::vector<std::string>{"6.929", "5.929", "21.071", "5.929", "21.071", "20.071",
+                                                       "6.929", "20.071"}));
+    EXPECT_EQ(form->PaintBox1->shownImage().pixel(worldToPixelX(polyA.points[4].x), worldToPixelY(polyA.points[4].y)),
+              qRgb(0, 0, 255));
+
+    form->Banglesselect->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(str(form->msgbox->text()), "specify number of B-angles");
+    QTest::keyClick(form->Banglesselect, Qt::Key_End);
+    settle();
+    EXPECT_EQ(polyB.count, 12);
+    EXPECT_EQ(editPoly, &polyB);
+    EXPECT_EQ(editorTexts().size(), 24u);
+
+    form->scalebox->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(str(form->msgbox->text()), "select scale");
+    QTest::keyClick(form->scalebox, Qt::Key_Home);
+    settle();
+    EXPECT_EQ(scale, 0.1);
+    EXPECT_EQ(str(form->xtoptext->text()), "4.000");
+    EXPECT_EQ(str(form->ytoptext->text()), "2.500");
+
+    // Leaving the list brings back the remembered message.
+    form->scalebox->clearFocus();
+    settle();
+    EXPECT_EQ(str(form->msgbox->text()), kWelcome);
+    EXPECT_EQ(colourOf(form->msgbox), hex(kBlack));
+}
+
+// ---------------------------------------------------------------------------
+// Command grid
+
+TEST_F(Window, HintsOverTheGridAndTheRememberedMessage)
+{
+    struct Step {
+        const char *name;
+        int button; // -1: the pointer goes off the grid
+        const char *shown;
+        QRgb colour;
+    };
+    const Step steps[] = {
+        {"rest on Save", 6, "save to file", kGrey},
+        {"on to Load", 0, "load from file", kGrey},
+        {"on to info", 11, "show product information", kGrey},
+        {"off the grid", -1, kWelcome.c_str(), kBlack},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.button >= 0)
+            moveTo(commandButton(s.button));
+        else
+            park();
+        EXPECT_EQ(str(form->msgbox->text()), s.shown);
+        EXPECT_EQ(colourOf(form->msgbox), hex(s.colour));
+    }
+
+    // After Reset the line and its memory are empty.
+    command(7);
+    EXPECT_EQ(str(form->msgbox->text()), "") << "the dispatch runs after the hint of the pressed button";
+    park();
+    EXPECT_EQ(str(form->msgbox->text()), "");
+    moveTo(commandButton(1));
+    EXPECT_EQ(str(form->msgbox->text()), "print polygons");
+    park();
+    EXPECT_EQ(str(form->msgbox->text()), "");
+
+    // A red message comes back red after a hint.
+    enterPolygon(true, {{"10", "10"}, {"14", "10"}, {"11", "11"}, {"10", "14"}});
+    click(form->calcBtn);
+    EXPECT_EQ(str(form->msgbox->text()), "wrong shape");
+    moveTo(commandButton(6));
+    EXPECT_EQ(colourOf(form->msgbox), hex(kGrey));
+    park();
+    EXPECT_EQ(str(form->msgbox->text()), "wrong shape");
+    EXPECT_EQ(colourOf(form->msgbox), hex(kRed));
+}
+
+TEST_F(Window, MouseModeStaysUntilThePointerComesBack)
+{
+    click(form->BtextBtn);
+    command(3); // Modify-A
+    EXPECT_EQ(mainCmd, 3);
+    EXPECT_EQ(editPoly, &polyA);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(3), stDown);
+    moveTo(form->PaintBox1->mapTo(form.get(), QPoint(400, 250)));
+    EXPECT_EQ(mainCmd, 3);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(3), stDown);
+    moveTo(commandButton(8));
+    EXPECT_EQ(mainCmd, 12);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(3), stFlat);
+
+    // A coordinate field taking the focus ends the mode too.
+    command(10); // Shift-B
+    EXPECT_EQ(mainCmd, 10);
+    EXPECT_EQ(editPoly, &polyB);
+    park();
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(10), stDown);
+    click(form->coordEdits[1]);
+    EXPECT_EQ(mainCmd, 12);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(10), stFlat);
+}
+
+TEST_F(Window, CommandsRunAndReleaseWhenThePointerLeaves)
+{
+    typeInto(1, "1");
+    click(form->EditOKBtn);
+    ASSERT_EQ(polyA.points[1].x, 1.0);
+    click(form->BtextBtn);
+    command(2); // Reset-A
+    EXPECT_EQ(mainCmd, 2);
+    EXPECT_EQ(editPoly, &polyA);
+    EXPECT_EQ(editorTexts()[0], "5.340");
+    EXPECT_EQ(str(form->msgbox->text()), "");
+    EXPECT_EQ(str(lastMsg), "") << "the dispatch cleared the memory";
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(2), stDown);
+    // Clicking it again while it is down does nothing.
+    polyA.points[1].x = 1;
+    command(2);
+    EXPECT_EQ(polyA.points[1].x, 1.0);
+    park();
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(2), stFlat);
+    EXPECT_EQ(mainCmd, 2) << "leaving does not change mainCmd";
+    command(2);
+    EXPECT_EQ(rt::format3(polyA.points[1].x), "5.340");
+
+    pickCount(form->Banglesselect, 6);
+    command(8); // Reset-B
+    EXPECT_EQ(polyB.count, 6);
+    EXPECT_EQ(editPoly, &polyB);
+    EXPECT_EQ(QApplication::focusWidget(), nullptr) << "a command takes the focus away";
+}
+
+TEST_F(Window, ResetRestoresTheStartState)
+{
+    pickCount(form->AanglesSelect, 7);
+    pickCount(form->scalebox, 5);
+    enterPolygon(false, {{"0", "0"}, {"4", "0"}, {"4", "4"}, {"0", "4"}});
+    command(7);
+    EXPECT_EQ(str(form->AanglesSelect->currentText()), "3");
+    EXPECT_EQ(str(form->Banglesselect->currentText()), "3");
+    EXPECT_EQ(str(form->scalebox->currentText()), "1");
+    EXPECT_EQ(editorTexts(), (std::vector<std::string>{"5.340", "8.000", "22.660", "8.000", "14.000", "23.000"}));
+    EXPECT_EQ(str(form->xtoptext->text()), "40.000");
+    EXPECT_EQ(rt::format3(polyB.points[1].x), "17.340");
+    EXPECT_EQ(str(lastMsg), "");
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard preview
+
+TEST_F(Window, EveryKeyIsSeenOnceAndStillReachesTheFocusedControl)
+{
+    QLineEdit *e = form->coordEdits[1];
+    click(e);
+    e->clear();
+    const int before = form->previewedKeys;
+    QTest::keyClick(e, Qt::Key_7);
+    EXPECT_EQ(form->previewedKeys - before, 2) << "press and release";
+    EXPECT_EQ(str(e->text()), "7");
+    // A key the field does not take travels up to the window: still once.
+    QTest::keyClick(e, Qt::Key_F5);
+    EXPECT_EQ(form->previewedKeys - before, 4);
+    // With no control focused the window itself gets the key.
+    e->clearFocus();
+    QTest::keyClick(form.get(), Qt::Key_K);
+    EXPECT_EQ(form->previewedKeys - before, 6);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
