@@ -2,6 +2,7 @@
 
 #include "clockUnit.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -43,8 +44,7 @@ inline unsigned positionClass(double v)
 
 // A kept value: rounded from extended precision to double. The checked form
 // traps overflow (and NaN) as every kept value must; the plain form is used
-// only where the caller has ruled overflow out, or checks afterwards and
-// repeats the work checked.
+// only where overflow has been ruled out.
 template <bool Checked>
 inline double kept(Extended v)
 {
@@ -59,21 +59,38 @@ inline double kept(Extended v)
 // the B edge its start (bx1, by1) and b1 = bx1 - bx2, b2 = by1 - by2. A
 // determinant of exactly 0 (no tolerance: parallel, collinear or zero-length
 // edges) gives an invalid cell whose t and u are left untouched.
+//
+// Checked, every kept value is checked and the result says whether the cell is
+// valid. Unchecked, the caller guarantees that c1, c2 and det cannot overflow,
+// and that t and u cannot either when |det| > detFloor; a cell with |det| at or
+// below detFloor is left unwritten and the result is false.
 template <bool Checked>
 inline bool crossCell(TCrossing &cell, double ax1, double ay1, double a1, double a2, double bx1, double by1,
-                      double b1, double b2)
+                      double b1, double b2, double detFloor)
 {
     const double c1 = kept<Checked>(Extended(bx1) - ax1);
     const double c2 = kept<Checked>(Extended(by1) - ay1);
     const double det = kept<Checked>(Extended(a1) * b2 - Extended(b1) * a2);
-    if (det == 0) {
-        cell.valid = false;
+    if (Checked ? det == 0 : !(std::fabs(det) > detFloor)) {
+        if constexpr (Checked)
+            cell.valid = false;
         return false;
     }
     cell.t = kept<Checked>((Extended(c1) * b2 - Extended(b1) * c2) / det);
     cell.u = kept<Checked>((Extended(a1) * c2 - Extended(a2) * c1) / det);
     cell.valid = true;
     return true;
+}
+
+// The cell of A's edge a and B's edge b, every kept value checked, in the
+// order the values are defined.
+inline bool crossCellOfEdges(TCrossing &cell, const TPolyEdge &a, const TPolyEdge &b)
+{
+    const double a1 = rt::keep(Extended(a.x2) - a.x1);
+    const double b1 = rt::keep(Extended(b.x1) - b.x2);
+    const double a2 = rt::keep(Extended(a.y2) - a.y1);
+    const double b2 = rt::keep(Extended(b.y1) - b.y2);
+    return crossCell<true>(cell, a.x1, a.y1, a1, a2, b.x1, b.y1, b1, b2, 0);
 }
 
 // The point at position t along A's edge e, computed on that edge in extended
@@ -198,55 +215,81 @@ namespace {
 
 // Below this size no edge difference and no determinant of the crossing cells
 // can overflow a double (differences stay below 2^501, products below 2^1002),
-// so only t and u still need the overflow check.
+// and no NaN is among the coordinates.
 constexpr double kSafeCoordinate = 0x1p500;
 
-bool edgesWithinSafeRange(const TEdgeList &E)
+// Widens largest to the largest coordinate magnitude of an edge ring; false
+// when a coordinate is NaN or not below kSafeCoordinate.
+bool widenToLargest(const TEdgeList &E, double &largest)
 {
-    bool ok = true;
+    bool safe = true;
     for (int i = 1; i <= E.count; ++i) {
         const TPolyEdge &e = E.edges.unchecked(i);
-        ok &= (std::fabs(e.x1) <= kSafeCoordinate) & (std::fabs(e.y1) <= kSafeCoordinate) &
-              (std::fabs(e.x2) <= kSafeCoordinate) & (std::fabs(e.y2) <= kSafeCoordinate);
+        const double x1 = std::fabs(e.x1), y1 = std::fabs(e.y1), x2 = std::fabs(e.x2), y2 = std::fabs(e.y2);
+        safe &= (x1 <= kSafeCoordinate) & (y1 <= kSafeCoordinate) & (x2 <= kSafeCoordinate) & (y2 <= kSafeCoordinate);
+        largest = std::max({largest, x1, y1, x2, y2});
     }
-    return ok;
+    return safe;
 }
 
-// Fills the crossing table and the masks, row by row. Checked, every kept
-// value is checked where it is made, so a fault is raised at the cell and
-// value where it occurs. Unchecked, the values are the same, and the result
-// says whether any t or u overflowed; the caller then repeats the work checked.
-template <bool Checked>
-bool fillCrossTable(TCellMasks &m, int rows, int cols)
+// Fills the crossing table and the masks, every value checked where it is
+// kept, in the order the cells and their values are defined.
+void fillCrossTableChecked(TCellMasks &m, int rows, int cols)
 {
+    for (int i = 1; i <= rows; ++i) {
+        const TPolyEdge &a = edgesA.edges.unchecked(i);
+        for (int j = 1; j <= cols; ++j) {
+            TCrossing &cell = crossTable.cells.unchecked(i).unchecked(j);
+            if (crossCellOfEdges(cell, a, edgesB.edges.unchecked(j)))
+                noteCell(m, i, j, cell.t, cell.u);
+        }
+    }
+}
+
+// Fills the crossing table and the masks, row by row.
+//
+// Every value the cells keep must be checked for overflow. With all
+// coordinates below kSafeCoordinate only t and u can overflow, and only when
+// the determinant is tiny: every difference is at most D = 2M (M the largest
+// coordinate), so the numerators of t and u are at most 2D^2 and |det| above
+// detFloor = 4D^2 / DBL_MAX keeps both below DBL_MAX. Cells above that floor
+// are computed without checks; the others (among them all parallel pairs) go
+// through the checked formulas, which raise the fault where it occurs. The
+// values are the same either way.
+void fillCrossTable(TCellMasks &m, int rows, int cols)
+{
+    double largest = 0;
+    if (!(widenToLargest(edgesA, largest) & widenToLargest(edgesB, largest))) {
+        fillCrossTableChecked(m, rows, cols);
+        return;
+    }
+    const double detFloor = static_cast<double>(Extended(16) * largest * largest / DBL_MAX);
+
     // B's starts and differences do not depend on the row: take them once.
     double bx1[12], by1[12], b1[12], b2[12];
     for (int j = 1; j <= cols; ++j) {
         const TPolyEdge &b = edgesB.edges.unchecked(j);
         bx1[j - 1] = b.x1;
         by1[j - 1] = b.y1;
-        b1[j - 1] = kept<Checked>(Extended(b.x1) - b.x2);
-        b2[j - 1] = kept<Checked>(Extended(b.y1) - b.y2);
+        b1[j - 1] = kept<false>(Extended(b.x1) - b.x2);
+        b2[j - 1] = kept<false>(Extended(b.y1) - b.y2);
     }
-    bool overflow = false;
     for (int i = 1; i <= rows; ++i) {
         const TPolyEdge &a = edgesA.edges.unchecked(i);
-        double a1 = kept<Checked>(Extended(a.x2) - a.x1);
-        double a2 = kept<Checked>(Extended(a.y2) - a.y1);
+        double a1 = kept<false>(Extended(a.x2) - a.x1);
+        double a2 = kept<false>(Extended(a.y2) - a.y1);
         auto &row = crossTable.cells.unchecked(i);
         for (int j = 1; j <= cols; ++j) {
             // Keeps the compiler from holding a1, a2 as 80-bit temporaries
             // across the loop; loading the doubles afresh is cheaper.
             asm("" : "+m"(a1), "+m"(a2));
             TCrossing &cell = row.unchecked(j);
-            if (!crossCell<Checked>(cell, a.x1, a.y1, a1, a2, bx1[j - 1], by1[j - 1], b1[j - 1], b2[j - 1]))
-                continue;
-            if constexpr (!Checked)
-                overflow |= !(std::fabs(cell.t) <= DBL_MAX) | !(std::fabs(cell.u) <= DBL_MAX);
-            noteCell(m, i, j, cell.t, cell.u);
+            const double ax1 = a.x1, ay1 = a.y1, bx = bx1[j - 1], by = by1[j - 1];
+            if (crossCell<false>(cell, ax1, ay1, a1, a2, bx, by, b1[j - 1], b2[j - 1], detFloor) ||
+                crossCell<true>(cell, ax1, ay1, a1, a2, bx, by, b1[j - 1], b2[j - 1], 0))
+                noteCell(m, i, j, cell.t, cell.u);
         }
     }
-    return !overflow;
 }
 
 void crossEdges(TCellMasks &m)
@@ -258,12 +301,7 @@ void crossEdges(TCellMasks &m)
     crossTable.rows = edgesA.count;
     crossTable.cols = edgesB.count;
     m = {};
-    if (edgesWithinSafeRange(edgesA) && edgesWithinSafeRange(edgesB)) {
-        if (fillCrossTable<false>(m, rows, cols))
-            return;
-        m = {};
-    }
-    fillCrossTable<true>(m, rows, cols);
+    fillCrossTable(m, rows, cols);
 }
 
 // The three collecting passes, visiting only the cells the masks name, in
