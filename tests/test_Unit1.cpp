@@ -469,6 +469,47 @@ TEST_F(Window, EditOkAndEditError)
     EXPECT_FALSE(overlapValid) << "OK clears it even when nothing is applied";
 }
 
+TEST_F(Window, FarCoordinatesKeepThePlotUsable)
+{
+    // Corner 2 of A typed far away: the visible parts are drawn and the
+    // program goes on. Near the double range the shape check itself
+    // overflows: that is reported once, and A then counts as a wrong shape.
+    struct Row {
+        const char *name;
+        const char *x, *y;
+        QStringList errors;
+        bool shapeOK;
+    };
+    const Row rows[] = {{"1e20", "1e20", "8", {}, true},
+                        {"-1e20", "-1e20", "-1e20", {}, true},
+                        {"1e308", "1e308", "8", {"Floating point overflow"}, false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        command(7); // Reset
+        park();
+        answers.errorTexts.clear();
+        typeInto(3, r.x);
+        typeInto(4, r.y);
+        click(form->EditOKBtn);
+        EXPECT_EQ(str(form->msgbox->text()), "edit OK");
+        EXPECT_EQ(answers.errorTexts, r.errors);
+        EXPECT_EQ(AshapeOK, r.shapeOK);
+        EXPECT_EQ(polyA.points[2].x, std::stod(r.x));
+        // Corners 1 and 3 and the edge between them are drawn as usual.
+        const QRgb blue = r.shapeOK ? qRgb(0, 0, 255) : qRgb(192, 192, 255);
+        const int x1 = worldToPixelX(polyA.points[1].x), y1 = worldToPixelY(polyA.points[1].y);
+        const int x3 = worldToPixelX(polyA.points[3].x), y3 = worldToPixelY(polyA.points[3].y);
+        EXPECT_EQ(hex(plotBitmap.pixel(x1 - 4, y1 - 4)), hex(blue));
+        EXPECT_EQ(hex(plotBitmap.pixel(x3 - 4, y3 - 4)), hex(blue));
+        EXPECT_EQ(form->PaintBox1->shownImage(), plotBitmap);
+
+        answers.errorTexts.clear();
+        click(form->calcBtn);
+        EXPECT_TRUE(answers.errorTexts.isEmpty()) << str(answers.errorTexts.join("; "));
+        EXPECT_EQ(str(form->msgbox->text()), r.shapeOK ? "overlap calculated" : "wrong shape");
+    }
+}
+
 TEST_F(Window, TypingStopsAtSevenCharacters)
 {
     typeInto(1, "123456789");

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <exception>
 #include <string>
 
 void showCoords()
@@ -129,7 +130,23 @@ void applyEdits()
     showMsg(mkInfo, "edit OK");
     for (int k = 1; k <= n; ++k)
         target.points[k] = {values[2 * k - 1], values[2 * k]};
-    AshapeOK = CheckShape(polyA);
-    BshapeOK = CheckShape(polyB);
+    // A shape check that fails on an arithmetic fault (corners near the
+    // double range overflow its products) cannot vouch for the shape: the
+    // polygon counts as wrong and is drawn pale, so the plot shows the applied
+    // corners and "calculate" refuses them; the fault itself is still reported.
+    std::exception_ptr fault;
+    const auto check = [&fault](const TPolygon &p) {
+        try {
+            return CheckShape(p);
+        } catch (...) {
+            if (!fault)
+                fault = std::current_exception();
+            return false;
+        }
+    };
+    AshapeOK = check(polyA);
+    BshapeOK = check(polyB);
     redrawPlot();
+    if (fault)
+        std::rethrow_exception(fault);
 }
