@@ -6,6 +6,9 @@
 
 int main(int argc, char **argv)
 {
+    // The window's pixel positions are screen pixels: no scaling by the
+    // screen's resolution.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     TApplication app(argc, argv);
     TForm1 Form1;
     THelpForm help(&Form1);
