@@ -272,6 +272,25 @@ TEST(OverlapSteps, CrossingCells)
     }
 }
 
+TEST(OverlapSteps, TinyDeterminantBesideFarCorners)
+{
+    // Short edges near the origin in polygons that also reach far out: the
+    // cell's determinant (-2e-200) is tiny against the far coordinates, yet
+    // its t and u are ordinary.
+    edgesA.count = 2;
+    edgesA.edges[1] = {0, 0, 1e-100, 0};
+    edgesA.edges[2] = {1e-100, 0, 1e100, 1e100};
+    edgesB.count = 2;
+    edgesB.edges[1] = {5e-101, -1e-100, 5e-101, 1e-100};
+    edgesB.edges[2] = {5e-101, 1e-100, -1e100, 1e100};
+    crossTable.cells[1][1] = {-7, -7, false};
+    CrossEdges();
+    const TCrossing &c = crossTable.cells[1][1];
+    ASSERT_TRUE(c.valid);
+    EXPECT_DOUBLE_EQ(c.t, 0.5);
+    EXPECT_DOUBLE_EQ(c.u, 0.5);
+}
+
 TEST(OverlapSteps, OverflowInTheMiddleOfATable)
 {
     // The overflowing pair sits among ordinary ones: the fault still comes.
