@@ -30,10 +30,11 @@ namespace {
 struct FakeClock {
     static inline std::uint32_t ticks = 0;
     static inline int reads = 0;
+    static inline std::uint64_t cyclesIn400ms = 957'680'000;
     static std::uint32_t tick() { return ticks++; }
     static void cycles(TCycleCount &c)
     {
-        const std::uint64_t v = (reads++ % 2 == 0) ? 0 : 957'680'000;
+        const std::uint64_t v = (reads++ % 2 == 0) ? 0 : cyclesIn400ms;
         for (int i = 0; i < 8; ++i)
             c[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
     }
@@ -199,6 +200,32 @@ TEST_F(Window, StartState)
         }
     }
     EXPECT_EQ(form->PaintBox1->shownImage(), plotBitmap);
+}
+
+TEST(WindowStart, WelcomeMessageShowsTheClockRate)
+{
+    struct Row {
+        const char *name;
+        std::uint64_t cyclesIn400ms;
+        const char *message;
+    };
+    const Row rows[] = {
+        {"2394.2 MHz", 957'680'000, "welcome at the Areolith (CPU clock=2394.20MHz)"},
+        {"below 1 MHz", 200'000, "welcome at the Areolith (CPU clock=.50MHz)"},
+        {"rounding up", 1'199'998, "welcome at the Areolith (CPU clock=3.00MHz)"},
+    };
+    const TClockSources previous = setClockSources({FakeClock::tick, FakeClock::cycles});
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        FakeClock::ticks = 0;
+        FakeClock::reads = 0;
+        FakeClock::cyclesIn400ms = r.cyclesIn400ms;
+        TForm1 form;
+        EXPECT_EQ(str(form.msgbox->text()), r.message);
+        EXPECT_EQ(str(lastMsg), r.message);
+    }
+    FakeClock::cyclesIn400ms = 957'680'000;
+    setClockSources(previous);
 }
 
 TEST_F(Window, ControlsSitWhereTheLayoutPutsThem)
