@@ -218,18 +218,16 @@ namespace {
 // and no NaN is among the coordinates.
 constexpr double kSafeCoordinate = 0x1p500;
 
-// Widens largest to the largest coordinate magnitude of an edge ring; false
-// when a coordinate is NaN or not below kSafeCoordinate.
-bool widenToLargest(const TEdgeList &E, double &largest)
+// Widens largest to the largest coordinate magnitude of an edge ring and
+// adds the magnitudes to sum, which thereby turns NaN when a coordinate is.
+void widenToLargest(const TEdgeList &E, double &largest, double &sum)
 {
-    bool safe = true;
     for (int i = 1; i <= E.count; ++i) {
         const TPolyEdge &e = E.edges.unchecked(i);
         const double x1 = std::fabs(e.x1), y1 = std::fabs(e.y1), x2 = std::fabs(e.x2), y2 = std::fabs(e.y2);
-        safe &= (x1 <= kSafeCoordinate) & (y1 <= kSafeCoordinate) & (x2 <= kSafeCoordinate) & (y2 <= kSafeCoordinate);
-        largest = std::max({largest, x1, y1, x2, y2});
+        largest = std::max(largest, std::max(std::max(x1, y1), std::max(x2, y2)));
+        sum += (x1 + y1) + (x2 + y2);
     }
-    return safe;
 }
 
 // Fills the crossing table and the masks, every value checked where it is
@@ -258,8 +256,10 @@ void fillCrossTableChecked(TCellMasks &m, int rows, int cols)
 // values are the same either way.
 void fillCrossTable(TCellMasks &m, int rows, int cols)
 {
-    double largest = 0;
-    if (!(widenToLargest(edgesA, largest) & widenToLargest(edgesB, largest))) {
+    double largest = 0, sum = 0;
+    widenToLargest(edgesA, largest, sum);
+    widenToLargest(edgesB, largest, sum);
+    if (!(largest <= kSafeCoordinate && sum == sum)) {
         fillCrossTableChecked(m, rows, cols);
         return;
     }

@@ -246,6 +246,7 @@ TEST(OverlapSteps, CrossingCells)
         // lies 1e350 edge lengths away.
         {"t overflows", {0, 0, 1e-200, 0}, {0, 1, -1e150, 0}, true, 0, 0, rt::kOverflow},
         {"edge difference overflows", {-1e308, 0, 1e308, 0}, {0, -1, 0, 1}, true, 0, 0, rt::kOverflow},
+        {"NaN coordinate", {0, 0, std::nan(""), 0}, {0, -1, 0, 1}, true, 0, 0, rt::kInvalidOp},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
