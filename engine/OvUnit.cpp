@@ -219,7 +219,7 @@ namespace {
 constexpr double kSafeCoordinate = 0x1p500;
 
 // Widens largest to the largest coordinate magnitude of an edge ring and
-// adds the magnitudes to sum, which thereby turns NaN when a coordinate is.
+// adds the magnitudes to sum, which turns NaN when a coordinate is NaN.
 void widenToLargest(const TEdgeList &E, double &largest, double &sum)
 {
     for (int i = 1; i <= E.count; ++i) {
