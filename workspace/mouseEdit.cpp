@@ -84,25 +84,33 @@ std::int32_t snap(std::int32_t v)
     return rt::mul(rt::add(v, kSnapRaster / 2) / kSnapRaster, kSnapRaster);
 }
 
-// Erases the highlight of a corner by copying its rectangle back from the
-// plot. A corner whose pixel position cannot be mapped (a typed 1e20) was
-// never highlighted there, so there is nothing to erase.
-void unhighlightIfMapped(const TPolyPoint &point)
+// Where the highlight was drawn last: the rectangle of its corner at that
+// moment. Erasing copies this rectangle back from the plot, so the square
+// goes even when the mode has changed to the other polygon since, or the
+// corner has moved.
+TRect highlightedRect{0, 0, 0, 0};
+
+void highlight(const TPolyPoint &point)
 {
-    QPoint pixel;
-    if (pixelOfPoint(point, pixel))
-        unhighlightCorner(point);
+    highlightCorner(point);
+    highlightedRect = cornerRect(point);
+}
+
+void unhighlight()
+{
+    if (ui.PaintBox1)
+        ui.PaintBox1->restoreRect(highlightedRect.toQRect());
 }
 
 // Hovering in an editing mode: the highlight follows the corner under the pointer.
 void hoverOver(const TPolygon &polygon)
 {
     if (selCorner != 0)
-        unhighlightIfMapped(polygon.points[selCorner]);
+        unhighlight();
     selCorner = rt::narrow<std::uint8_t>(findCorner(polygon));
     if (selCorner > 0) {
         dragState = dsHighlighted;
-        highlightCorner(polygon.points[selCorner]);
+        highlight(polygon.points[selCorner]);
     } else {
         dragState = dsIdle;
     }
@@ -120,7 +128,7 @@ void moveCorner(TPolygon &polygon, bool &shapeOK, const char *shapeError)
     else
         showMsg(mkError, shapeError);
     redrawPlot();
-    highlightCorner(polygon.points[selCorner]);
+    highlight(polygon.points[selCorner]);
 }
 
 // One drag step of "Shift-A" / "Shift-B": the shape does not change, so there
@@ -130,7 +138,7 @@ void movePolygon(TPolygon &polygon)
     shiftPolygon(polygon, selCorner, mouseX, mouseY);
     showCoords();
     redrawPlot();
-    highlightCorner(polygon.points[selCorner]);
+    highlight(polygon.points[selCorner]);
 }
 
 void dragStep()
@@ -163,6 +171,11 @@ void mouseEdit()
             dragState = dsPressed;
         break;
     case maButtonUp:
+        // The drag or the press ends with nothing highlighted: the highlight
+        // is erased with the selection, so no square is left behind on a
+        // corner the pointer has moved away from.
+        if (selCorner != 0)
+            unhighlight();
         dragState = dsIdle;
         selCorner = 0;
         break;
