@@ -11,6 +11,7 @@
 #include "paintBox.h"
 #include "paramUnit.h"
 
+#include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
 #include <QWindow>
@@ -58,6 +59,11 @@ protected:
         form = std::make_unique<TForm1>();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The pointer enters the window at its top-left corner, as a window
+        // system tells it; from then on moves between its controls raise
+        // their enter and leave events.
+        QEnterEvent enter(QPointF(0, 0), QPointF(0, 0), form->mapToGlobal(QPointF(0, 0)));
+        QCoreApplication::sendEvent(form->windowHandle(), &enter);
     }
 
     void TearDown() override
