@@ -15,6 +15,8 @@
 
 namespace {
 
+const char *const kWriteError = "Stream write error";
+
 [[noreturn]] void cannotCreate(const QString &fileName, const QString &reason)
 {
     throw TRunError(QString("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason).toStdString());
@@ -30,10 +32,14 @@ void writeBitmapFile(const QImage &image, const QString &fileName)
     QImageWriter writer(&file, "bmp");
     if (!writer.write(image.convertToFormat(QImage::Format_RGB888))) {
         file.cancelWriting();
-        throw TRunError("Stream write error");
+        throw TRunError(kWriteError);
     }
-    if (!file.commit())
+    // The last buffered bytes are written here, then the file is renamed.
+    if (!file.commit()) {
+        if (file.error() == QFileDevice::WriteError)
+            throw TRunError(kWriteError);
         cannotCreate(fileName, file.errorString());
+    }
 }
 
 } // namespace

@@ -122,7 +122,7 @@ TEST_F(ImageExport, FailuresLeaveTheOldFileAndChangeNothingElse)
     };
     const Row rows[] = {
         {"no such folder", "missing/plot.bmp", false, "Cannot create file"},
-        {"the disk fills up while writing", "plot.bmp", true, ""},
+        {"the disk fills up while writing", "plot.bmp", true, "Stream write error"},
         {"the name is a folder", "folder.bmp", false, "Cannot create file"},
     };
     QDir(dir.path()).mkdir("folder.bmp");
