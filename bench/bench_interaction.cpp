@@ -1,0 +1,180 @@
+// Interaction benchmark: the time of one drag step on the real main window,
+// from the mouse move event to the plot shown on the paint box, against its
+// parts measured in the same run: the full redraw of the plot, the paint
+// box's repaint alone, and a hover step (cursor mark and highlight, no
+// redraw). Ends with a table of ns per step and each one's time as a multiple
+// of the redraw's.
+//
+// Each drag step alternates between two raster positions 10 pixels apart, so
+// every step moves the corner (or the polygon) and redraws the whole plot.
+// "Shown" is a synchronous repaint of the whole paint box after the event, so
+// the hover step's time is an upper bound: on screen only the marks' small
+// rectangles are repainted.
+// Runs on whatever platform QT_QPA_PLATFORM names (`make bench`: offscreen).
+
+#include "Unit1.h"
+#include "paintBox.h"
+#include "paramUnit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+TForm1 *form = nullptr;
+
+// Command buttons of the editing modes.
+constexpr std::uint8_t kModifyA = 3;
+constexpr std::uint8_t kShiftB = 10;
+constexpr std::uint8_t kNoMode = 12;
+
+// Corner 2 of A and of B in the start view, at their snapped hover positions.
+const QPoint kCornerA2(450, 340);
+const QPoint kCornerB2(690, 340);
+
+void sendMouse(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent e(type, QPointF(pos), QPointF(form->PaintBox1->mapToGlobal(pos)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->PaintBox1, &e);
+}
+
+void moveTo(QPoint pos, Qt::MouseButtons held = Qt::NoButton) { sendMouse(QEvent::MouseMove, pos, Qt::NoButton, held); }
+
+// Start view, the mode set, the pointer on the corner, pressed, moved once:
+// from here on every move drags.
+void startDrag(std::uint8_t mode, QPoint corner)
+{
+    resetAll();
+    mainCmd = mode;
+    moveTo(corner);
+    sendMouse(QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+    moveTo(corner + QPoint(10, 0), Qt::LeftButton);
+}
+
+void endDrag(QPoint at)
+{
+    sendMouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    mainCmd = kNoMode;
+    resetAll();
+}
+
+void dragSteps(benchmark::State &state, std::uint8_t mode, QPoint corner)
+{
+    startDrag(mode, corner);
+    const QPoint a = corner + QPoint(20, -20), b = corner + QPoint(30, -20);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        moveTo(flip ? a : b, Qt::LeftButton);
+        form->PaintBox1->repaint();
+    }
+    if (dragState != 3)
+        state.SkipWithError("the drag did not run");
+    endDrag(b);
+}
+
+void BM_DragStepModifyA(benchmark::State &state) { dragSteps(state, kModifyA, kCornerA2); }
+void BM_DragStepShiftB(benchmark::State &state) { dragSteps(state, kShiftB, kCornerB2); }
+
+void BM_HoverStep(benchmark::State &state)
+{
+    resetAll();
+    mainCmd = kModifyA;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        moveTo(flip ? kCornerA2 : kCornerA2 + QPoint(20, 0)); // on and off the corner
+        form->PaintBox1->repaint();
+    }
+    mainCmd = kNoMode;
+}
+
+void BM_RedrawAndShow(benchmark::State &state)
+{
+    resetAll();
+    for (auto _ : state) {
+        redrawPlot();
+        form->PaintBox1->repaint();
+    }
+}
+
+void BM_RepaintOnly(benchmark::State &state)
+{
+    resetAll();
+    for (auto _ : state)
+        form->PaintBox1->repaint();
+}
+
+// Keeps every run's real time per iteration, by benchmark name.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nsPerIteration;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime(); // time unit: ns
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void printTable(const TableReporter &rep)
+{
+    const struct {
+        const char *bench;
+        const char *label;
+    } rows[] = {
+        {"BM_DragStepModifyA", "drag step, Modify-A"},
+        {"BM_DragStepShiftB", "drag step, Shift-B"},
+        {"BM_HoverStep", "hover step"},
+        {"BM_RedrawAndShow", "redrawPlot + repaint"},
+        {"BM_RepaintOnly", "repaint only"},
+    };
+    const auto redraw = rep.nsPerIteration.find("BM_RedrawAndShow");
+    std::printf("\nOne step, mouse move to plot shown, measured in this run (%s platform):\n\n",
+                qPrintable(QGuiApplication::platformName()));
+    std::printf("%-24s %12s %12s\n", "step", "ns", "x redraw");
+    for (const auto &row : rows) {
+        const auto it = rep.nsPerIteration.find(row.bench);
+        if (it == rep.nsPerIteration.end())
+            continue;
+        std::printf("%-24s %12.0f", row.label, it->second);
+        if (redraw != rep.nsPerIteration.end())
+            std::printf(" %12.2f", it->second / redraw->second);
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_DragStepModifyA);
+BENCHMARK(BM_DragStepShiftB);
+BENCHMARK(BM_HoverStep);
+BENCHMARK(BM_RedrawAndShow);
+BENCHMARK(BM_RepaintOnly);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    TForm1 window;
+    window.show();
+    QCoreApplication::processEvents();
+    form = &window;
+
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printTable(reporter);
+    benchmark::Shutdown();
+    form = nullptr;
+    return 0;
+}
