@@ -455,8 +455,11 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-        // Opening and closing a list's popup moves the focus only for a moment.
-        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+        // Opening and closing a list's popup moves the focus only for a
+        // moment, and switching to another window and back leaves the
+        // window's focused control as it was: neither enters or leaves it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             return false;
         const bool in = type == QEvent::FocusIn;
         if (watched == AanglesSelect)

@@ -9,6 +9,7 @@
 #include "korArrayBtn.h"
 #include "paramUnit.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -158,5 +159,5 @@ private:
         bool operator==(const TKeySeen &) const = default;
     };
     TKeySeen m_lastKey;
-    QObject *m_lastKeyReceiver = nullptr;
+    QPointer<QObject> m_lastKeyReceiver;
 };

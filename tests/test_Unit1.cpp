@@ -615,7 +615,11 @@ TEST_F(Window, CornerCountListsRegenerateOnlyOnAUsersPick)
     EXPECT_EQ(str(form->xtoptext->text()), "4.000");
     EXPECT_EQ(str(form->ytoptext->text()), "2.500");
 
-    // Leaving the list brings back the remembered message.
+    // Switching windows is not leaving the list; leaving it brings back the
+    // remembered message.
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(form->scalebox, &away);
+    EXPECT_EQ(str(form->msgbox->text()), "select scale");
     form->scalebox->clearFocus();
     settle();
     EXPECT_EQ(str(form->msgbox->text()), kWelcome);
@@ -684,7 +688,17 @@ TEST_F(Window, MouseModeStaysUntilThePointerComesBack)
     EXPECT_EQ(mainCmd, 12);
     EXPECT_EQ(form->mainbtn->GetBtnStatus(3), stFlat);
 
-    // A coordinate field taking the focus ends the mode too.
+    // Switching to another window and back does not end a mode, even when a
+    // coordinate field gets its focus back.
+    command(4); // Shift-A
+    park();
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(form->coordEdits[1], &back);
+    EXPECT_EQ(mainCmd, 4);
+    moveTo(commandButton(8));
+    EXPECT_EQ(mainCmd, 12);
+
+    // A coordinate field taking the focus ends the mode.
     command(10); // Shift-B
     EXPECT_EQ(mainCmd, 10);
     EXPECT_EQ(editPoly, &polyB);
