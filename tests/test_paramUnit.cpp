@@ -504,6 +504,48 @@ TEST_F(Workspace, FarCornersKeepTheDirectionOfTheirEdges)
         EXPECT_TRUE(near(rowsOf(plotBitmap, x, kRed), 100 + (600 - x))) << "column " << x;
 }
 
+TEST_F(Workspace, EdgesBetweenTwoFarCornersCrossTheViewWhereTheyBelong)
+{
+    // Both ends far outside: the edge's line still has to cross the plot at
+    // the right rows, although the ends' pixel positions are huge. The
+    // corners are exact doubles on the line y = y0 + slope x.
+    struct Row {
+        const char *name;
+        TPolyPoint leftBottom; // the view
+        TPolyPoint p, q;       // the far corners
+        double slope, y0;
+    };
+    const Row rows[] = {
+        {"slope 0.2 through the origin", {-20, -12.5}, {1e20, 2e19}, {-1e20, -2e19}, 0.2, 0},
+        {"slope -0.5 through the origin", {-20, -12.5}, {-4e19, 2e19}, {6e20, -3e20}, -0.5, 0},
+        {"slope 1 at 1e150", {-20, -12.5}, {-1e150, -1e150}, {1e150, 1e150}, 1, 0},
+        {"level", {-20, -12.5}, {-7e22, 3}, {9e21, 3}, 0, 3},
+        {"y = x + 2048", {-20, 2036}, {1e19, 1e19 + 2048}, {-1e19, -1e19 + 2048}, 1, 2048},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        LeftBottom = r.leftBottom;
+        RightTop = {LeftBottom.x + 40, LeftBottom.y + 25};
+        // The third corner far away too, where its edges miss the view.
+        polyA = makePolygon({r.p, r.q, {r.q.x, 1e30}});
+        polyB = makePolygon({{-1e6, -1e6}, {-1e6 + 1, -1e6}, {-1e6, -1e6 + 1}});
+        ASSERT_NO_THROW(redrawPlot());
+        int checked = 0;
+        for (int column : {40, 200, 400, 600, 760}) {
+            const double y = r.y0 + r.slope * pixelToWorldX(column);
+            if (y < LeftBottom.y + 1 || y > RightTop.y - 1)
+                continue;
+            const int row = worldToPixelY(y);
+            int nearest = 1000;
+            for (int v : rowsOf(plotBitmap, column, kBlue))
+                nearest = std::min(nearest, std::abs(v - row));
+            EXPECT_LE(nearest, 1) << "column " << column << ", row " << row;
+            ++checked;
+        }
+        EXPECT_GE(checked, 2);
+    }
+}
+
 TEST_F(Workspace, HighlightAndMarksStayOffThePlotBitmap)
 {
     const TPolyPoint corner = polyA.points[1];

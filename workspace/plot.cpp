@@ -90,10 +90,90 @@ bool clipToDrawLimit(Extended &x0, Extended &y0, Extended &x1, Extended &y1)
     return true;
 }
 
+// P x Q = Px Qy - Py Qx with each product carried as a double plus its
+// rounding error, so the difference stays accurate when the products nearly
+// cancel, as they do for the line through two far corners that passes the view.
+Extended crossAccurate(const TPolyPoint &P, const TPolyPoint &Q)
+{
+    const double a = P.x * Q.y, b = P.y * Q.x;
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return Extended(P.x) * Q.y - Extended(P.y) * Q.x;
+    const double ae = std::fma(P.x, Q.y, -a), be = std::fma(P.y, Q.x, -b);
+    return (Extended(a) - b) + (Extended(ae) - be);
+}
+
+// Cuts the world segment P..Q down to its part near the view (the view grown
+// by ten times its size on every side). The cut ends are computed from the
+// line's equation dx y - dy x = -(P x Q), which keeps them accurate however
+// far P and Q lie; their pixel positions are then small.
+bool clipNearView(const TPolyPoint &P, const TPolyPoint &Q, TPolyPoint &A, TPolyPoint &B)
+{
+    if (!std::isfinite(P.x) || !std::isfinite(P.y) || !std::isfinite(Q.x) || !std::isfinite(Q.y))
+        return false;
+    const Extended dx = Extended(Q.x) - P.x, dy = Extended(Q.y) - P.y;
+    if (dx == 0 && dy == 0)
+        return false;
+    const Extended c = crossAccurate(P, Q);
+    const Extended w = Extended(RightTop.x) - LeftBottom.x, h = Extended(RightTop.y) - LeftBottom.y;
+    const Extended xmin = LeftBottom.x - 10 * w, xmax = RightTop.x + 10 * w;
+    const Extended ymin = LeftBottom.y - 10 * h, ymax = RightTop.y + 10 * h;
+    const auto yAt = [&](Extended x) { return (dy * x - c) / dx; };
+    const auto xAt = [&](Extended y) { return (dx * y + c) / dy; };
+
+    // Along the line's main direction first, within the segment and the box.
+    Extended ax, ay, bx, by;
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        ax = std::max<Extended>(std::min(P.x, Q.x), xmin);
+        bx = std::min<Extended>(std::max(P.x, Q.x), xmax);
+        if (ax > bx)
+            return false;
+        ay = yAt(ax), by = yAt(bx);
+    } else {
+        ay = std::max<Extended>(std::min(P.y, Q.y), ymin);
+        by = std::min<Extended>(std::max(P.y, Q.y), ymax);
+        if (ay > by)
+            return false;
+        ax = xAt(ay), bx = xAt(by);
+    }
+    // Then in the other direction.
+    const auto clamp = [&](Extended &u, Extended &v, Extended lo, Extended hi, bool uIsX) {
+        if (u < lo || u > hi) {
+            const Extended bound = u < lo ? lo : hi;
+            u = bound;
+            v = uIsX ? yAt(bound) : xAt(bound);
+        }
+    };
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        if ((ay < ymin && by < ymin) || (ay > ymax && by > ymax))
+            return false;
+        clamp(ay, ax, ymin, ymax, false);
+        clamp(by, bx, ymin, ymax, false);
+    } else {
+        if ((ax < xmin && bx < xmin) || (ax > xmax && bx > xmax))
+            return false;
+        clamp(ax, ay, xmin, xmax, true);
+        clamp(bx, by, xmin, xmax, true);
+    }
+    A = {static_cast<double>(ax), static_cast<double>(ay)};
+    B = {static_cast<double>(bx), static_cast<double>(by)};
+    return true;
+}
+
+bool withinDrawLimit(Extended x, Extended y) { return std::fabs(x) < kDrawLimit && std::fabs(y) < kDrawLimit; }
+
 void drawWorldSegment(QPainter &painter, const TPolyPoint &a, const TPolyPoint &b)
 {
     Extended x0 = worldToPixelExactX(a.x), y0 = worldToPixelExactY(a.y);
     Extended x1 = worldToPixelExactX(b.x), y1 = worldToPixelExactY(b.y);
+    if (!withinDrawLimit(x0, y0) && !withinDrawLimit(x1, y1)) {
+        // Both ends far away: their pixel positions are too coarse to place
+        // the part that may cross the plot, so cut the segment in the world.
+        TPolyPoint A, B;
+        if (!clipNearView(a, b, A, B))
+            return;
+        x0 = worldToPixelExactX(A.x), y0 = worldToPixelExactY(A.y);
+        x1 = worldToPixelExactX(B.x), y1 = worldToPixelExactY(B.y);
+    }
     if (!clipToDrawLimit(x0, y0, x1, y1))
         return;
     painter.drawLine(QPoint(rt::trunc32(x0), rt::trunc32(y0)), QPoint(rt::trunc32(x1), rt::trunc32(y1)));
