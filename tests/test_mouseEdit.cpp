@@ -53,7 +53,8 @@ int countPixels(const QImage &img, QRgb colour, QRect area = QRect())
     return n;
 }
 
-// The cursor mark as the Part of the window describes it, pixel by pixel.
+// The cursor mark, pixel by pixel: a 5 x 5 square outline (rows and columns 3
+// to 7) and four arms from the middle of each side to the edge, all green.
 bool expectedMarkPixelIsGreen(int x, int y)
 {
     const bool onSquare = x >= 3 && x <= 7 && y >= 3 && y <= 7 && (x == 3 || x == 7 || y == 3 || y == 7);
