@@ -371,6 +371,8 @@ TEST_F(Window, CalculateCases)
          "overlap calculated", kBlack, true, {{4, 2}, {4, 4}, {2, 4}, {2, 2}}},
         {"B inside A", {{"0", "0"}, {"10", "0"}, {"10", "10"}, {"0", "10"}}, {{"2", "2"}, {"4", "2"}, {"4", "4"}, {"2", "4"}},
          "100.000", "4.000", "4.000", "overlap calculated", kBlack, true, {{2, 2}, {4, 2}, {4, 4}, {2, 4}}},
+        {"half a unit inside", square, {{"1", "1"}, {"2", "1"}, {"1", "2"}}, "16.000", "0.500", "0.500",
+         "overlap calculated", kBlack, true, {{1, 1}, {2, 1}, {1, 2}}},
         {"disjoint", square, {{"10", "10"}, {"14", "10"}, {"14", "14"}, {"10", "14"}}, "16.000", "16.000", "0.000",
          "overlap calculated", kBlack, false, {}},
         {"touching along an edge", square, {{"4", "0"}, {"8", "0"}, {"8", "4"}, {"4", "4"}}, "16.000", "16.000",
