@@ -82,6 +82,59 @@ inline bool crossCell(TCrossing &cell, double ax1, double ay1, double a1, double
     return true;
 }
 
+// crossCell<false> written out for the x87 unit: the same operations on the
+// same operands in the same order, each kept value stored as a double and
+// loaded again, with no reshuffling of the register stack around them. The
+// compiler's own schedule of the formula is markedly slower here.
+inline bool crossCellFast(TCrossing &cell, const double &ax1, const double &ay1, const double &a1, const double &a2,
+                          const double &bx1, const double &by1, const double &b1, const double &b2, double detFloor)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    double c1, c2, det;
+    // c1 := bx1 - ax1; c2 := by1 - ay1; det := a1 * b2 - b1 * a2
+    asm("fldl %[bx1]\n\t"
+        "fsubl %[ax1]\n\t"
+        "fstpl %[c1]\n\t"
+        "fldl %[by1]\n\t"
+        "fsubl %[ay1]\n\t"
+        "fstpl %[c2]\n\t"
+        "fldl %[a1]\n\t"
+        "fmull %[b2]\n\t"
+        "fldl %[b1]\n\t"
+        "fmull %[a2]\n\t"
+        "fsubrp\n\t"
+        "fstpl %[det]"
+        : [c1] "=m"(c1), [c2] "=m"(c2), [det] "=m"(det)
+        : [ax1] "m"(ax1), [ay1] "m"(ay1), [a1] "m"(a1), [a2] "m"(a2), [bx1] "m"(bx1), [by1] "m"(by1), [b1] "m"(b1),
+          [b2] "m"(b2)
+        : "st", "st(1)");
+    if (!(std::fabs(det) > detFloor))
+        return false;
+    // t := (c1 * b2 - b1 * c2) / det; u := (a1 * c2 - a2 * c1) / det
+    asm("fldl %[c1]\n\t"
+        "fmull %[b2]\n\t"
+        "fldl %[b1]\n\t"
+        "fmull %[c2]\n\t"
+        "fsubrp\n\t"
+        "fdivl %[det]\n\t"
+        "fstpl %[t]\n\t"
+        "fldl %[a1]\n\t"
+        "fmull %[c2]\n\t"
+        "fldl %[a2]\n\t"
+        "fmull %[c1]\n\t"
+        "fsubrp\n\t"
+        "fdivl %[det]\n\t"
+        "fstpl %[u]"
+        : [t] "=m"(cell.t), [u] "=m"(cell.u)
+        : [c1] "m"(c1), [c2] "m"(c2), [det] "m"(det), [a1] "m"(a1), [a2] "m"(a2), [b1] "m"(b1), [b2] "m"(b2)
+        : "st", "st(1)");
+    cell.valid = true;
+    return true;
+#else
+    return crossCell<false>(cell, ax1, ay1, a1, a2, bx1, by1, b1, b2, detFloor);
+#endif
+}
+
 // The cell of A's edge a and B's edge b, every kept value checked, in the
 // order the values are defined.
 inline bool crossCellOfEdges(TCrossing &cell, const TPolyEdge &a, const TPolyEdge &b)
@@ -230,6 +283,14 @@ void widenToLargest(const TEdgeList &E, double &largest, double &sum)
     }
 }
 
+// The checked cell, out of the hot loop: taken for parallel pairs and for
+// determinants small enough to let t or u overflow.
+[[gnu::noinline]] bool crossCellSlow(TCrossing &cell, double ax1, double ay1, double a1, double a2, double bx1,
+                                     double by1, double b1, double b2)
+{
+    return crossCell<true>(cell, ax1, ay1, a1, a2, bx1, by1, b1, b2, 0);
+}
+
 // Fills the crossing table and the masks, every value checked where it is
 // kept, in the order the cells and their values are defined.
 void fillCrossTableChecked(TCellMasks &m, int rows, int cols)
@@ -276,17 +337,14 @@ void fillCrossTable(TCellMasks &m, int rows, int cols)
     }
     for (int i = 1; i <= rows; ++i) {
         const TPolyEdge &a = edgesA.edges.unchecked(i);
-        double a1 = kept<false>(Extended(a.x2) - a.x1);
-        double a2 = kept<false>(Extended(a.y2) - a.y1);
+        const double a1 = kept<false>(Extended(a.x2) - a.x1);
+        const double a2 = kept<false>(Extended(a.y2) - a.y1);
         auto &row = crossTable.cells.unchecked(i);
         for (int j = 1; j <= cols; ++j) {
-            // Keeps the compiler from holding a1, a2 as 80-bit temporaries
-            // across the loop; loading the doubles afresh is cheaper.
-            asm("" : "+m"(a1), "+m"(a2));
             TCrossing &cell = row.unchecked(j);
-            const double ax1 = a.x1, ay1 = a.y1, bx = bx1[j - 1], by = by1[j - 1];
-            if (crossCell<false>(cell, ax1, ay1, a1, a2, bx, by, b1[j - 1], b2[j - 1], detFloor) ||
-                crossCell<true>(cell, ax1, ay1, a1, a2, bx, by, b1[j - 1], b2[j - 1], 0))
+            const int k = j - 1;
+            if (crossCellFast(cell, a.x1, a.y1, a1, a2, bx1[k], by1[k], b1[k], b2[k], detFloor) ||
+                crossCellSlow(cell, a.x1, a.y1, a1, a2, bx1[k], by1[k], b1[k], b2[k]))
                 noteCell(m, i, j, cell.t, cell.u);
         }
     }

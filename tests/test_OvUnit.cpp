@@ -14,6 +14,7 @@
 #include <boost/geometry/geometries/polygon.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -273,6 +274,49 @@ TEST(OverlapSteps, CrossingCells)
     }
 }
 
+TEST(OverlapSteps, CellsAreTheSameOnTheFastAndTheCheckedPath)
+{
+    // Ordinary coordinates take the fast path of the crossing table; one far
+    // corner sends the whole table through the fully checked formulas. The
+    // cells of the ordinary edges must come out bit for bit the same. Every
+    // third B edge is parallel to an A edge, every fifth nearly so.
+    constexpr std::uint64_t seed = 977;
+    std::mt19937_64 g(seed);
+    std::uniform_real_distribution<double> coord(-10, 10);
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (int round = 0; round < 300; ++round) {
+        const int n = 1 + static_cast<int>(g() % 11), m = 1 + static_cast<int>(g() % 12);
+        edgesA.count = static_cast<std::uint8_t>(n);
+        for (int i = 1; i <= n; ++i)
+            edgesA.edges[i] = {coord(g), coord(g), coord(g), coord(g)};
+        edgesB.count = static_cast<std::uint8_t>(m);
+        for (int j = 1; j <= m; ++j) {
+            const TPolyEdge &a = edgesA.edges[1 + (j - 1) % n];
+            const double x = coord(g), y = coord(g), k = coord(g);
+            if (j % 3 == 0)
+                edgesB.edges[j] = {x, y, x + k * (a.x2 - a.x1), y + k * (a.y2 - a.y1)};
+            else if (j % 5 == 0)
+                edgesB.edges[j] = {x, y, x + (a.x2 - a.x1), std::nextafter(y + (a.y2 - a.y1), 1e9)};
+            else
+                edgesB.edges[j] = {x, y, coord(g), coord(g)};
+        }
+        CrossEdges();
+        const TCrossTable fast = crossTable;
+        edgesA.count = static_cast<std::uint8_t>(n + 1);
+        edgesA.edges[n + 1] = {0x1p600, 0, 0x1p600, 1};
+        CrossEdges();
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= m; ++j) {
+                const TCrossing &f = fast.cells[i][j], &c = crossTable.cells[i][j];
+                ASSERT_EQ(f.valid, c.valid) << "seed " << seed << ", round " << round << ", cell " << i << "," << j;
+                if (c.valid) {
+                    ASSERT_EQ(bits(f.t), bits(c.t)) << "seed " << seed << ", round " << round << ", cell " << i << "," << j;
+                    ASSERT_EQ(bits(f.u), bits(c.u)) << "seed " << seed << ", round " << round << ", cell " << i << "," << j;
+                }
+            }
+    }
+}
+
 TEST(OverlapSteps, TinyDeterminantBesideFarCorners)
 {
     // Short edges near the origin in polygons that also reach far out: the
@@ -434,30 +478,33 @@ double boostOverlap(const TPolygon &a, const TPolygon &b)
 }
 
 // A convex polygon with corners at sorted random angles on a rotated ellipse,
-// either orientation; retried until the shape check accepts it.
+// either orientation. Angles closer than 1e-3 are drawn again, so no three
+// corners lie nearly on one line.
 TPolygon randomConvex(std::mt19937_64 &g, int n, double cx, double cy, double size)
 {
     std::uniform_real_distribution<double> unit(0, 1);
-    for (;;) {
-        const double rx = size * (0.3 + unit(g));
-        const double ry = size * (0.3 + unit(g));
-        const double rot = unit(g) * 2 * std::numbers::pi;
-        std::vector<double> angles(static_cast<std::size_t>(n));
+    const double rx = size * (0.3 + unit(g));
+    const double ry = size * (0.3 + unit(g));
+    const double rot = unit(g) * 2 * std::numbers::pi;
+    std::vector<double> angles(static_cast<std::size_t>(n));
+    for (bool spread = false; !spread;) {
         for (double &a : angles)
             a = unit(g) * 2 * std::numbers::pi;
         std::sort(angles.begin(), angles.end());
-        if (unit(g) < 0.5)
-            std::reverse(angles.begin(), angles.end());
-        TPolygon p{};
-        p.count = static_cast<std::uint8_t>(n);
-        for (int i = 1; i <= n; ++i) {
-            const double a = angles[static_cast<std::size_t>(i - 1)];
-            const double ex = rx * std::cos(a), ey = ry * std::sin(a);
-            p.points[i] = {cx + ex * std::cos(rot) - ey * std::sin(rot), cy + ex * std::sin(rot) + ey * std::cos(rot)};
-        }
-        if (CheckShape(p))
-            return p;
+        spread = angles.front() + 2 * std::numbers::pi - angles.back() >= 1e-3;
+        for (std::size_t k = 1; k < angles.size(); ++k)
+            spread = spread && angles[k] - angles[k - 1] >= 1e-3;
     }
+    if (unit(g) < 0.5)
+        std::reverse(angles.begin(), angles.end());
+    TPolygon p{};
+    p.count = static_cast<std::uint8_t>(n);
+    for (int i = 1; i <= n; ++i) {
+        const double a = angles[static_cast<std::size_t>(i - 1)];
+        const double ex = rx * std::cos(a), ey = ry * std::sin(a);
+        p.points[i] = {cx + ex * std::cos(rot) - ey * std::sin(rot), cy + ex * std::sin(rot) + ey * std::cos(rot)};
+    }
+    return p;
 }
 
 TEST(RandomPairs, AgreeWithBoostGeometry)
@@ -476,6 +523,8 @@ TEST(RandomPairs, AgreeWithBoostGeometry)
         const TPolygon a = randomConvex(g, corners(g), cx, cy, size);
         const TPolygon b = randomConvex(g, corners(g), cx + spread * (unit(g) - 0.5), cy + spread * (unit(g) - 0.5), sizeB);
 
+        ASSERT_TRUE(CheckShape(a)) << "seed " << seed << ", pair " << k;
+        ASSERT_TRUE(CheckShape(b)) << "seed " << seed << ", pair " << k;
         const double expected = boostOverlap(a, b);
         const double got = OverlapArea(a, b);
         const double tol = 1e-9 * std::max(1.0, expected);
