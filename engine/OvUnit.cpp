@@ -234,12 +234,15 @@ double PolyArea(const TPolygon &P)
     const int last = P.count - 2;
     if (last < 0)
         rt::rangeError();
+    // The side from corner 1 that closes one fan triangle opens the next;
+    // it is measured once.
     double sum = 0;
+    double a = last >= 1 ? CornerDist(P, 1, 2) : 0;
     for (int i = 1; i <= last; ++i) {
-        const double a = CornerDist(P, 1, i + 1);
         const double b = CornerDist(P, i + 1, i + 2);
         const double c = CornerDist(P, 1, i + 2);
         sum = rt::keep(sum + heron(a, b, c));
+        a = c;
     }
     return sum;
 }
@@ -255,11 +258,12 @@ double OverlapPolyArea()
         rt::rangeError();
     const auto &pts = overlapPoly.points;
     double sum = 0;
+    double a = pointDist(pts.unchecked(1), pts.unchecked(2));
     for (int i = 1; i <= n - 2; ++i) {
-        const double a = pointDist(pts.unchecked(1), pts.unchecked(i + 1));
         const double b = pointDist(pts.unchecked(i + 1), pts.unchecked(i + 2));
         const double c = pointDist(pts.unchecked(1), pts.unchecked(i + 2));
         sum = rt::keep(sum + heron(a, b, c));
+        a = c;
     }
     return sum;
 }
@@ -267,20 +271,24 @@ double OverlapPolyArea()
 namespace {
 
 // Below this size no edge difference and no determinant of the crossing cells
-// can overflow a double (differences stay below 2^501, products below 2^1002),
-// and no NaN is among the coordinates.
+// can overflow a double (differences stay below 2^501, products below 2^1002).
 constexpr double kSafeCoordinate = 0x1p500;
 
-// Widens largest to the largest coordinate magnitude of an edge ring and
-// adds the magnitudes to sum, which turns NaN when a coordinate is NaN.
-void widenToLargest(const TEdgeList &E, double &largest, double &sum)
+// Widens widest to the largest coordinate magnitude of an edge ring, compared
+// as the bit patterns of the magnitudes: for doubles these order like the
+// values, and a NaN lies above infinity.
+void widenToLargest(const TEdgeList &E, std::uint64_t &widest)
 {
+    constexpr std::uint64_t magnitude = ~(std::uint64_t(1) << 63);
+    std::uint64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     for (int i = 1; i <= E.count; ++i) {
         const TPolyEdge &e = E.edges.unchecked(i);
-        const double x1 = std::fabs(e.x1), y1 = std::fabs(e.y1), x2 = std::fabs(e.x2), y2 = std::fabs(e.y2);
-        largest = std::max(largest, std::max(std::max(x1, y1), std::max(x2, y2)));
-        sum += (x1 + y1) + (x2 + y2);
+        x1 = std::max(x1, std::bit_cast<std::uint64_t>(e.x1) & magnitude);
+        y1 = std::max(y1, std::bit_cast<std::uint64_t>(e.y1) & magnitude);
+        x2 = std::max(x2, std::bit_cast<std::uint64_t>(e.x2) & magnitude);
+        y2 = std::max(y2, std::bit_cast<std::uint64_t>(e.y2) & magnitude);
     }
+    widest = std::max({widest, x1, y1, x2, y2});
 }
 
 // The checked cell, out of the hot loop: taken for parallel pairs and for
@@ -317,10 +325,11 @@ void fillCrossTableChecked(TCellMasks &m, int rows, int cols)
 // values are the same either way.
 void fillCrossTable(TCellMasks &m, int rows, int cols)
 {
-    double largest = 0, sum = 0;
-    widenToLargest(edgesA, largest, sum);
-    widenToLargest(edgesB, largest, sum);
-    if (!(largest <= kSafeCoordinate && sum == sum)) {
+    std::uint64_t widest = 0;
+    widenToLargest(edgesA, widest);
+    widenToLargest(edgesB, widest);
+    const double largest = std::bit_cast<double>(widest);
+    if (!(largest <= kSafeCoordinate)) {
         fillCrossTableChecked(m, rows, cols);
         return;
     }
