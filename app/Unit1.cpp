@@ -117,6 +117,26 @@ private:
     qsizetype m_length = 0;
 };
 
+// A coordinate field. Ctrl+K copies the plot, and some platforms also bind it
+// to "delete to end of line" in edit fields, which would erase the typed
+// coordinates as a side effect: the field receives the key but leaves that
+// binding alone.
+class TCoordEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->matches(QKeySequence::DeleteEndOfLine)) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -296,7 +316,7 @@ void TForm1::layoutCoordEdit(int i)
 void TForm1::createCoordEdits()
 {
     for (int i = 1; i <= 24; ++i) {
-        coordEdits[i] = new QLineEdit(coordbox);
+        coordEdits[i] = new TCoordEdit(coordbox);
         layoutCoordEdit(i);
         coordEdits[i]->hide();
         ui.coordEdits[i] = coordEdits[i];
@@ -468,14 +488,17 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             guarded([&] { in ? BanglesselectEnter() : AanglesSelectExit(); });
         else if (watched == scalebox)
             guarded([&] { in ? scaleboxEnter() : AanglesSelectExit(); });
-        else if (in) {
-            for (int i = 1; i <= 24; ++i)
-                if (watched == coordEdits[i]) {
-                    guarded([&] { releaseCmdButton(); });
-                    break;
-                }
-        }
+        else if (in && isCoordEdit(watched))
+            guarded([&] { releaseCmdButton(); });
     }
+    return false;
+}
+
+bool TForm1::isCoordEdit(const QObject *o) const
+{
+    for (int i = 1; i <= 24; ++i)
+        if (o == coordEdits[i])
+            return true;
     return false;
 }
 

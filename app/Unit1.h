@@ -147,6 +147,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void keyPreview(QKeyEvent *event);
+    bool isCoordEdit(const QObject *o) const;
 
     // Key preview: the last key event seen and where, so that the same event
     // propagating to the parents is not handled twice.
