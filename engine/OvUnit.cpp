@@ -85,7 +85,10 @@ inline bool crossCell(TCrossing &cell, double ax1, double ay1, double a1, double
 // crossCell<false> written out for the x87 unit: the same operations on the
 // same operands in the same order, each kept value stored as a double and
 // loaded again, with no reshuffling of the register stack around them. The
-// compiler's own schedule of the formula is markedly slower here.
+// compiler's own schedule of the formula is markedly slower here. Note that
+// the operandless AT&T fsubrp leaves st(1) - st(0) (the assembler's reversal
+// of the Intel mnemonic). The tests compare the cells of this path bit for
+// bit with those of the checked formula.
 inline bool crossCellFast(TCrossing &cell, const double &ax1, const double &ay1, const double &a1, const double &a2,
                           const double &bx1, const double &by1, const double &b1, const double &b2, double detFloor)
 {
