@@ -3,6 +3,10 @@
 // pairs in the same run. Ends with a table of ns per pair and each
 // contender's time as a multiple of this engine's.
 //
+// "engine as first written" is the same engine with the crossing decisions
+// taken from the rounded t and u (kept as the tests' oracle): the engine's
+// time before those decisions were made exact.
+//
 // Boost.Geometry runs twice: in its default configuration, and "plain", built
 // without its rescaling to an integer grid (faster and more accurate here).
 //
@@ -12,6 +16,7 @@
 
 #include "OvUnit.h"
 #include "boostPlain.h"
+#include "faithfulOverlap.h"
 #include "clockUnit.h"
 
 #include <benchmark/benchmark.h>
@@ -91,7 +96,7 @@ std::vector<Pair> makeSet(std::uint64_t seed, bool twelveByTwelve)
         const double sa = 0.5 + 19.5 * unit(rng) * unit(rng);
         const double sb = 0.5 + 19.5 * unit(rng) * unit(rng);
         const double cx = 40 * unit(rng) - 10, cy = 30 * unit(rng) - 5;
-        const double reach = 1.2 * (sa + sb);
+        const double reach = 0.7 * (sa + sb);
         const double dx = reach * (2 * unit(rng) - 1), dy = reach * (2 * unit(rng) - 1);
         Pair p{randomConvex(rng, n, cx, cy, sa), randomConvex(rng, m, cx + dx, cy + dy, sb)};
         if (CheckShape(p.a) && CheckShape(p.b))
@@ -365,6 +370,11 @@ std::vector<Contender> contenders()
 {
     return {
         {"engine", 0, [](const Prepared &s, size_t k) { return OverlapArea(s.pairs[k].a, s.pairs[k].b); }},
+        // The same steps with the crossing decisions taken from the rounded t
+        // and u, as first written: the engine's time before they were made
+        // exact. Identical areas on these pairs.
+        {"engine as first written", 0,
+         [](const Prepared &s, size_t k) { return faithful::FaithfulOverlapArea(s.pairs[k].a, s.pairs[k].b); }},
         {"floor (convex clip)", 1e-9, [](const Prepared &s, size_t k) { return floorOverlap(s.fa[k], s.fb[k]); }},
         // Clipper works on coordinates rounded to multiples of 2^-30.
         {"Clipper", 1e-6, [](const Prepared &s, size_t k) { return clipperOverlap(s.ca[k], s.cb[k]); }},
@@ -467,6 +477,21 @@ void printTable(const TableReporter &rep, const std::vector<Contender> &list)
             std::printf(" %11.0f %9.2f", ns, ns / perPair(list[0].name, s));
         }
         std::printf("\n");
+    }
+    // The fastest library and the floor, against this engine.
+    for (const Prepared &s : *sets) {
+        const double engine = perPair(list[0].name, s);
+        double fastest = INFINITY;
+        std::string fastestName;
+        for (const Contender &c : list) {
+            const bool library = c.name != list[0].name && c.name.rfind("engine", 0) != 0 && c.name.rfind("floor", 0) != 0;
+            if (library && perPair(c.name, s) < fastest) {
+                fastest = perPair(c.name, s);
+                fastestName = c.name;
+            }
+        }
+        std::printf("set %s: the fastest library (%s) takes %.2f x the engine's time; the floor %.2f x\n",
+                    s.name.c_str(), fastestName.c_str(), fastest / engine, perPair("floor (convex clip)", s) / engine);
     }
     const auto shape = rep.nsPerIteration.find("CheckShape/12-gon");
     const auto cycles = rep.nsPerIteration.find("ReadCycles");

@@ -3,6 +3,7 @@
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace exact {
 
@@ -116,6 +117,12 @@ inline bool safeRange(T... v)
     return (safe(v) && ...);
 }
 
+template <typename... T>
+inline bool allFinite(T... v)
+{
+    return (std::isfinite(v) && ...);
+}
+
 // Adds sign * orient(p, q, r) with
 // orient(p, q, r) = (px qy - py qx) + (qx ry - qy rx) + (rx py - ry px), each
 // product exact. sign is +1 or -1.
@@ -148,6 +155,14 @@ inline int signOf(const Rational &v) { return v.sign(); }
 
 int orientSignExact(double px, double py, double qx, double qy, double rx, double ry)
 {
+    // The common exact zeros at no cost: a corner against an edge it belongs
+    // to, or against an edge of length 0.
+    if ((rx == px && ry == py) || (rx == qx && ry == qy) || (px == qx && py == qy))
+        return 0;
+    // Infinite and undefined coordinates have no side; the overlap steps
+    // raise their own fault for them.
+    if (!allFinite(px, py, qx, qy, rx, ry))
+        return 0;
     if (!safeRange(px, py, qx, qy, rx, ry))
         return signOf(orientRational(px, py, qx, qy, rx, ry));
     TExpansion e;
@@ -158,6 +173,8 @@ int orientSignExact(double px, double py, double qx, double qy, double rx, doubl
 int crossDetSignExact(double ax1, double ay1, double ax2, double ay2,
                       double bx1, double by1, double bx2, double by2)
 {
+    if (!allFinite(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2))
+        return 0;
     if (!safeRange(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2)) {
         const Rational a1 = Rational(ax2) - Rational(ax1), a2 = Rational(ay2) - Rational(ay1);
         const Rational b1 = Rational(bx1) - Rational(bx2), b2 = Rational(by1) - Rational(by2);
@@ -176,20 +193,22 @@ int crossDetSignExact(double ax1, double ay1, double ax2, double ay2,
     return e.sign();
 }
 
-double accuratePos(double px, double py, double qx, double qy,
+long double accuratePos(double px, double py, double qx, double qy,
                    double sx, double sy, double ex, double ey)
 {
+    if (!allFinite(px, py, qx, qy, sx, sy, ex, ey))
+        return std::numeric_limits<long double>::quiet_NaN();
     if (!safeRange(px, py, qx, qy, sx, sy, ex, ey)) {
         const Rational os = orientRational(px, py, qx, qy, sx, sy);
         const Rational oe = orientRational(px, py, qx, qy, ex, ey);
-        return static_cast<double>(Rational(os / (os - oe)));
+        return static_cast<long double>(Rational(os / (os - oe)));
     }
     TExpansion os, den;
     addOrient(os, 1, px, py, qx, qy, sx, sy);
     // oStart - oEnd as one exact expansion.
     addOrient(den, 1, px, py, qx, qy, sx, sy);
     addOrient(den, -1, px, py, qx, qy, ex, ey);
-    return static_cast<double>(os.approx() / den.approx());
+    return os.approx() / den.approx();
 }
 
 } // namespace exact

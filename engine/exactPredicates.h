@@ -81,13 +81,13 @@ enum TEdgePos : unsigned char {
     epAfter,  // v > 1
 };
 
-inline bool posOn(TEdgePos p) { return p >= epStart && p <= epEnd; }
+constexpr bool posOn(TEdgePos p) { return p >= epStart && p <= epEnd; }
 
 // Position along an edge of the point where the other line meets it, given
 // the signs of the orientations of its start corner (sStart) and end corner
 // (sEnd) against the other line: v = oStart / (oStart - oEnd). detSign is the
 // sign of oStart - oEnd and must not be 0.
-inline TEdgePos edgePos(int sStart, int sEnd, int detSign)
+constexpr TEdgePos edgePos(int sStart, int sEnd, int detSign)
 {
     if (sStart == 0)
         return epStart;
@@ -104,9 +104,10 @@ inline TEdgePos edgePos(int sStart, int sEnd, int detSign)
 // where the line through P and Q meets it; oStart = orient(P, Q, S),
 // oEnd = orient(P, Q, E). Both orientations and their difference are formed
 // exactly; only the final quotient is rounded (a few units in the last
-// place). For nearly parallel lines, where the crossing determinant loses its
-// digits to cancellation. The lines must not be parallel.
-double accuratePos(double px, double py, double qx, double qy,
+// place of extended precision). For nearly parallel lines, where the crossing
+// determinant loses its digits to cancellation. The lines must not be
+// parallel.
+long double accuratePos(double px, double py, double qx, double qy,
                    double sx, double sy, double ex, double ey);
 
 } // namespace exact

@@ -229,7 +229,7 @@ TEST(ExactPredicates, AccuratePositionOfNearlyParallelEdges)
         if (r.det == 0)
             continue;
         const double want = static_cast<double>(r.t);
-        const double got = exact::accuratePos(b1.x, b1.y, b2.x, b2.y, a1.x, a1.y, a2.x, a2.y);
+        const double got = static_cast<double>(exact::accuratePos(b1.x, b1.y, b2.x, b2.y, a1.x, a1.y, a2.x, a2.y));
         const double err = std::fabs(got - want) / (std::nextafter(std::fabs(want), INFINITY) - std::fabs(want));
         worstUlps = std::max(worstUlps, err);
         ASSERT_LE(err, 4.0) << "case " << k << ": t " << want << " computed " << got;
