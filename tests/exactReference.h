@@ -49,14 +49,16 @@ inline Rational doubleSignedArea(const std::vector<RPoint> &P)
     return s;
 }
 
-// Exact area of the overlap of two convex polygons (either corner order;
-// repeated corners and polygons of zero area allowed).
-inline Rational overlapArea(const TPolygon &A, const TPolygon &B)
+// The overlap of two convex polygons (either corner order; repeated corners
+// and polygons of zero area allowed) as a polygon: its corners in order, with
+// repeated corners and corners on a straight line between their neighbours
+// removed. Empty when the overlap has no area.
+inline std::vector<RPoint> overlapPolygon(const TPolygon &A, const TPolygon &B)
 {
     const std::vector<RPoint> a = toRational(A);
     const Rational orientA = doubleSignedArea(a);
     if (orientA == 0)
-        return 0; // A has no area, so neither has the overlap
+        return {}; // A has no area, so neither has the overlap
     const int s = orientA > 0 ? 1 : -1;
 
     std::vector<RPoint> poly = toRational(B), next;
@@ -82,7 +84,30 @@ inline Rational overlapArea(const TPolygon &A, const TPolygon &B)
         }
         poly.swap(next);
     }
-    if (poly.size() < 3)
+    // Drop corners that repeat their predecessor or lie on the line between
+    // their neighbours, until none is left to drop.
+    for (bool changed = true; changed && poly.size() >= 3;) {
+        changed = false;
+        for (size_t k = 0; k < poly.size() && poly.size() >= 3; ++k) {
+            const RPoint &prev = poly[(k + poly.size() - 1) % poly.size()];
+            const RPoint &next2 = poly[(k + 1) % poly.size()];
+            if (orient(prev, poly[k], next2) == 0) {
+                poly.erase(poly.begin() + static_cast<long>(k));
+                changed = true;
+                break;
+            }
+        }
+    }
+    if (poly.size() < 3 || doubleSignedArea(poly) == 0)
+        return {};
+    return poly;
+}
+
+// Exact area of the overlap of two convex polygons.
+inline Rational overlapArea(const TPolygon &A, const TPolygon &B)
+{
+    const std::vector<RPoint> poly = overlapPolygon(A, B);
+    if (poly.empty())
         return 0;
     const Rational twice = doubleSignedArea(poly);
     return (twice < 0 ? -twice : twice) / 2;
