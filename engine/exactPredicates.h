@@ -33,7 +33,8 @@ inline constexpr double kOrientBound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53;
 inline constexpr double kTinyBound = 0x1p-1000;
 
 // Exact sign of (qx - px)(ry - py) - (qy - py)(rx - px), computed without any
-// filter. For callers whose filter failed, and for tests.
+// filter. For callers whose filter failed, and for tests. Infinite and
+// undefined coordinates have no side: 0.
 int orientSignExact(double px, double py, double qx, double qy, double rx, double ry);
 
 // Exact sign of orient(p, q, r): +1 when r lies left of the directed line
@@ -54,7 +55,8 @@ inline int orientSign(double px, double py, double qx, double qy, double rx, dou
 // Exact sign of the crossing determinant of A's edge (ax1, ay1)->(ax2, ay2)
 // and B's edge (bx1, by1)->(bx2, by2):
 // (ax2 - ax1)(by1 - by2) - (bx1 - bx2)(ay2 - ay1). 0 exactly when the edges
-// are parallel or one of them has length 0.
+// are parallel or one of them has length 0 (and for infinite or undefined
+// coordinates).
 int crossDetSignExact(double ax1, double ay1, double ax2, double ay2,
                       double bx1, double by1, double bx2, double by2);
 

@@ -119,6 +119,17 @@ TEST(ExactPredicates, OrientationRows)
 // several scales: mostly inside the floating filter's doubt, where the exact
 // path decides. Half the lines have dyadic corners, so the point before moving
 // lies exactly on them; on the others it is rounded off the line already.
+// Infinite and undefined coordinates have no side; the caller raises its own
+// fault for them.
+TEST(ExactPredicates, NonFiniteCoordinatesHaveNoSide)
+{
+    const double inf = INFINITY, nan = std::nan("");
+    EXPECT_EQ(exact::orientSignExact(0, 0, 1, 0, inf, 1), 0);
+    EXPECT_EQ(exact::orientSign(0, 0, 1, 0, 0.5, nan), 0);
+    EXPECT_EQ(exact::crossDetSignExact(0, 0, nan, 1, 0, 1, 1, 0), 0);
+    EXPECT_TRUE(std::isnan(exact::accuratePos(0, 0, 1, 0, inf, 1, 0, -1)));
+}
+
 TEST(ExactPredicates, NearlyCollinearRandom)
 {
     std::mt19937_64 rng(kSeed);
