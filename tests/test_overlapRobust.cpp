@@ -499,12 +499,14 @@ TEST(OverlapRobust, GeneratedFamiliesMatchTheExactArea)
         std::vector<Pair> pairs;
         f.make(rng, pairs);
         const Outcome o = checkFamily(f.name, pairs);
+        std::printf("%-40s %5d pairs, %d wrong\n", f.name, o.pairs, o.wrong);
         total += o.pairs;
         EXPECT_GE(o.pairs, f.minPairs) << "seed " << kSeed;
         EXPECT_EQ(o.wrong, 0) << o.wrong << " of " << o.pairs << " pairs wrong, seed " << kSeed;
         for (const std::string &w : o.firstWrong)
             ADD_FAILURE() << w;
     }
+    std::printf("%-40s %5d pairs\n", "all families", total);
     EXPECT_GE(total, 10000);
 }
 
