@@ -5,6 +5,7 @@
 // communicate only through them and never allocate memory.
 #pragma once
 
+#include "exactPredicates.h"
 #include "runtime.h"
 
 #include <cstdint>
@@ -42,10 +43,20 @@ struct TEdgeList {
 // How the line through A's edge i meets the line through B's edge j: the
 // meeting point lies at position t along A's edge and u along B's edge
 // (0 at the start corner, 1 at the end corner). Parallel edges are not valid.
+//
+// tPos and uPos say exactly where the meeting point lies along each edge:
+// before its start, exactly at its start corner, inside, exactly at its end
+// corner, or after its end. They are decided from the corners' coordinates,
+// not from rounded values, and every comparison of a position with 0 and 1
+// reads them. t and u themselves are computed only for a crossing, a valid
+// cell whose meeting point lies on both edges (0 <= t, u <= 1): the values a
+// candidate point is built from. At a corner they are exactly 0 or 1.
 struct TCrossing {
     double t;
     double u;
     bool valid;
+    exact::TEdgePos tPos = exact::epBefore;
+    exact::TEdgePos uPos = exact::epBefore;
 };
 
 struct TCrossTable {
@@ -103,9 +114,10 @@ void MergePoints();
 void AddNode(int k);
 void ChainOverlap();
 
-// Runs the overlap steps for A and B and returns the overlap area (0 when the
-// overlap polygon has fewer than 3 corners). This is the timed core of
-// CalcOverlap; it leaves every work variable filled.
+// Runs the overlap steps for A and B, then checks the chain (a polygon whose
+// corners all lie on one line overlaps nothing), and returns the overlap area
+// (0 when the overlap polygon has fewer than 3 corners). This is the timed
+// core of CalcOverlap; it leaves every work variable filled.
 double OverlapArea(const TPolygon &A, const TPolygon &B);
 
 // Shape check: true = a valid (convex, simple, no straight angle) shape.

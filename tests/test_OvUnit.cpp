@@ -244,8 +244,10 @@ TEST(OverlapSteps, CrossingCells)
         {"far coordinates", {far, 0, far + 0x1p550, 0}, {far + 0x1p549, -1, far + 0x1p549, 1}, true, 0.5, 0.5,
          nullptr},
         // A tiny edge against a long, nearly parallel one: the meeting point
-        // lies 1e350 edge lengths away.
-        {"t overflows", {0, 0, 1e-200, 0}, {0, 1, -1e150, 0}, true, 0, 0, rt::kOverflow},
+        // lies 1e350 edge lengths before A's start, at B's end corner. It is
+        // no crossing, so no t is computed and nothing overflows.
+        {"meeting point beyond the range of doubles", {0, 0, 1e-200, 0}, {0, 1, -1e150, 0}, true, -INFINITY, 1,
+         nullptr},
         {"edge difference overflows", {-1e308, 0, 1e308, 0}, {0, -1, 0, 1}, true, 0, 0, rt::kOverflow},
         {"NaN coordinate", {0, 0, std::nan(""), 0}, {0, -1, 0, 1}, true, 0, 0, rt::kInvalidOp},
     };
@@ -268,8 +270,18 @@ TEST(OverlapSteps, CrossingCells)
         const TCrossing &c = crossTable.cells[1][1];
         EXPECT_EQ(c.valid, r.valid);
         if (r.valid && c.valid) {
-            EXPECT_EQ(c.t, r.t);
-            EXPECT_EQ(c.u, r.u);
+            // Every valid cell has its exact positions; only a crossing (the
+            // meeting point on both edges) has its t and u computed.
+            const auto position = [](double v) {
+                return v < 0 ? exact::epBefore
+                             : v == 0 ? exact::epStart : v < 1 ? exact::epInside : v == 1 ? exact::epEnd : exact::epAfter;
+            };
+            EXPECT_EQ(c.tPos, position(r.t));
+            EXPECT_EQ(c.uPos, position(r.u));
+            if (r.t >= 0 && r.t <= 1 && r.u >= 0 && r.u <= 1) {
+                EXPECT_EQ(c.t, r.t);
+                EXPECT_EQ(c.u, r.u);
+            }
         }
     }
 }
@@ -336,19 +348,18 @@ TEST(OverlapSteps, TinyDeterminantBesideFarCorners)
     EXPECT_DOUBLE_EQ(c.u, 0.5);
 }
 
-TEST(OverlapSteps, OverflowInTheMiddleOfATable)
+TEST(OverlapSteps, FarMeetingPointInTheMiddleOfATable)
 {
-    // The overflowing pair sits among ordinary ones: the fault still comes.
+    // The pair whose lines meet beyond the range of doubles sits among
+    // ordinary ones. Its meeting point is no crossing, its t is never
+    // computed, and the overlap comes out without a fault.
     const TPolygon a = poly({{0, 0}, {1e-200, 0}, {2, 1}, {-1, 1}});
     TPolygon b = regular(12, 0.5, 0, 1);
     b.points[7] = {0, 1};
     b.points[8] = {-1e150, 0};
-    try {
-        OverlapArea(a, b);
-        ADD_FAILURE() << "no fault raised";
-    } catch (const TRunError &e) {
-        EXPECT_STREQ(e.what(), rt::kOverflow);
-    }
+    double area = -1;
+    EXPECT_NO_THROW(area = OverlapArea(a, b));
+    EXPECT_TRUE(area >= 0 && std::isfinite(area)) << area;
 }
 
 struct SquareCase {
