@@ -11,5 +11,9 @@ if(benchmark_FOUND)
   target_include_directories(bench_engine PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(bench_engine PRIVATE engine benchmark::benchmark Boost::headers
                         ${GEOS_C_LIB} ${POLYCLIPPING_LIB})
+  # Boost.Geometry's rescaling policy trips a false maybe-uninitialized warning
+  # in GCC 12 inside the Boost headers.
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/bench_engine.cpp
+                              PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
   add_dependencies(benches bench_engine)
 endif()
