@@ -17,6 +17,7 @@
 #include "OvUnit.h"
 #include "boostPlain.h"
 #include "faithfulOverlap.h"
+#include "randomPolygons.h"
 #include "clockUnit.h"
 
 #include <benchmark/benchmark.h>
@@ -47,40 +48,6 @@ constexpr int kPairs = 1000;
 struct Pair {
     TPolygon a, b;
 };
-
-// A convex polygon of n corners on an ellipse (semi-axes rx, ry, turned by
-// phi) around (cx, cy), at random angles at least a twelfth of the mean gap
-// apart, in anticlockwise or clockwise order.
-TPolygon randomConvex(std::mt19937_64 &rng, int n, double cx, double cy, double size)
-{
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const double rx = size * (0.4 + 0.6 * unit(rng));
-    const double ry = size * (0.4 + 0.6 * unit(rng));
-    const double phi = 2 * M_PI * unit(rng);
-    std::vector<double> ang;
-    const double minGap = 2 * M_PI / n / 12;
-    while (static_cast<int>(ang.size()) < n) {
-        const double x = 2 * M_PI * unit(rng);
-        bool ok = true;
-        for (double y : ang) {
-            double d = std::fabs(x - y);
-            d = std::min(d, 2 * M_PI - d);
-            ok = ok && d >= minGap;
-        }
-        if (ok)
-            ang.push_back(x);
-    }
-    std::sort(ang.begin(), ang.end());
-    if (unit(rng) < 0.5)
-        std::reverse(ang.begin(), ang.end());
-    TPolygon P{};
-    P.count = static_cast<std::uint8_t>(n);
-    for (int k = 0; k < n; ++k) {
-        const double ex = rx * std::cos(ang[k]), ey = ry * std::sin(ang[k]);
-        P.points[k + 1] = {cx + ex * std::cos(phi) - ey * std::sin(phi), cy + ex * std::sin(phi) + ey * std::cos(phi)};
-    }
-    return P;
-}
 
 std::vector<Pair> makeSet(std::uint64_t seed, bool twelveByTwelve)
 {

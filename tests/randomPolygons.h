@@ -1,0 +1,43 @@
+// Seeded random convex polygons, shared by the overlap tests and the engine
+// benchmark so both draw the same shapes from the same seed.
+#pragma once
+
+#include "OvUnit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+// A convex polygon of n corners on a random ellipse at random angles, at
+// least a twelfth of the mean gap apart, in either corner order.
+inline TPolygon randomConvex(std::mt19937_64 &rng, int n, double cx, double cy, double size)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double rx = size * (0.4 + 0.6 * unit(rng));
+    const double ry = size * (0.4 + 0.6 * unit(rng));
+    const double phi = 2 * M_PI * unit(rng);
+    std::vector<double> ang;
+    const double minGap = 2 * M_PI / n / 12;
+    while (static_cast<int>(ang.size()) < n) {
+        const double x = 2 * M_PI * unit(rng);
+        bool ok = true;
+        for (double y : ang) {
+            const double d = std::fabs(x - y);
+            ok = ok && std::min(d, 2 * M_PI - d) >= minGap;
+        }
+        if (ok)
+            ang.push_back(x);
+    }
+    std::sort(ang.begin(), ang.end());
+    if (unit(rng) < 0.5)
+        std::reverse(ang.begin(), ang.end());
+    TPolygon p{};
+    p.count = static_cast<std::uint8_t>(n);
+    for (int k = 0; k < n; ++k) {
+        const double ex = rx * std::cos(ang[k]), ey = ry * std::sin(ang[k]);
+        p.points[k + 1] = {cx + ex * std::cos(phi) - ey * std::sin(phi), cy + ex * std::sin(phi) + ey * std::cos(phi)};
+    }
+    return p;
+}
