@@ -292,13 +292,28 @@ struct TCellRules {
     }
 };
 
+// A rounding bound for every orientation and crossing determinant of a pair
+// of polygons whose coordinates are at most largest in magnitude. Each such
+// value is l - r with two products of coordinate differences; a difference
+// rounds to at most 2 largest, so |l| + |r| <= 8 largest^2 (1 + eps), and the
+// usual bound on the orientation's rounding error, kOrientBound (|l| + |r|),
+// is at most this one (the factor 1 + 2^-40 covers the roundings made in
+// computing it, kTinyBound products that underflow). One bound for the pair
+// spares the filters measuring each value's own products; a value it leaves
+// open is decided exactly, so the decisions do not depend on it. For an
+// undefined coordinate the bound is undefined and every value is left open.
+inline double pairBound(double largest)
+{
+    return exact::kOrientBound * 8 * (largest * largest) * (1 + 0x1p-40) + exact::kTinyBound;
+}
+
 // The sign of orient(p, q, r) = (qx - px)(ry - py) - (qy - py)(rx - px) by
 // the floating-point filter: -1 or +1 where the filter is sure, 0 where the
-// value lies within its rounding bound (and an exact decision is needed).
-inline double filteredSide(double px, double py, double qx, double qy, double rx, double ry)
+// value lies within the pair's rounding bound (and an exact decision is
+// needed).
+inline double filteredSide(double px, double py, double qx, double qy, double rx, double ry, double bound)
 {
-    const double l = (qx - px) * (ry - py), r = (qy - py) * (rx - px), d = l - r;
-    const double bound = exact::kOrientBound * (std::fabs(l) + std::fabs(r)) + exact::kTinyBound;
+    const double d = (qx - px) * (ry - py) - (qy - py) * (rx - px);
     return (d > bound ? 1.0 : 0.0) - (d < -bound ? 1.0 : 0.0);
 }
 
@@ -338,19 +353,19 @@ struct TEdgeArrays {
 // side[k] := the filtered side of point (px[k], py[k]) against the line of
 // the edge from (x1, y1) to (x2, y2), for k < m.
 inline void sidesOfPoints(double *side, double x1, double y1, double x2, double y2, const double *px,
-                          const double *py, int m)
+                          const double *py, int m, double bound)
 {
     for (int k = 0; k < m; ++k)
-        side[k] = filteredSide(x1, y1, x2, y2, px[k], py[k]);
+        side[k] = filteredSide(x1, y1, x2, y2, px[k], py[k], bound);
 }
 
 // side[k] := the filtered side of point (px, py) against the line of edge k
 // of E, for k < E.lanes.
-inline void sidesAgainstLines(double *side, double px, double py, const TEdgeArrays &E)
+inline void sidesAgainstLines(double *side, double px, double py, const TEdgeArrays &E, double bound)
 {
     const int m = E.lanes;
     for (int k = 0; k < m; ++k)
-        side[k] = filteredSide(E.x1[k], E.y1[k], E.x2[k], E.y2[k], px, py);
+        side[k] = filteredSide(E.x1[k], E.y1[k], E.x2[k], E.y2[k], px, py, bound);
 }
 
 // The filtered sides every cell [i, j] needs: of B edge j's start and end
@@ -366,13 +381,14 @@ struct TCellSides {
     const double *aEnd[13];
 };
 
-[[gnu::always_inline]] inline void findCellSides(TCellSides &S, const TEdgeArrays &A, const TEdgeArrays &B)
+[[gnu::always_inline]] inline void findCellSides(TCellSides &S, const TEdgeArrays &A, const TEdgeArrays &B,
+                                                 double bound)
 {
     const int n = A.count, m = B.count;
     for (int i = 1; i <= n; ++i) {
-        sidesOfPoints(S.ofB[i], A.x1[i - 1], A.y1[i - 1], A.x2[i - 1], A.y2[i - 1], B.x1, B.y1, B.lanes);
+        sidesOfPoints(S.ofB[i], A.x1[i - 1], A.y1[i - 1], A.x2[i - 1], A.y2[i - 1], B.x1, B.y1, B.lanes, bound);
         S.ofB[i][m] = S.ofB[i][0];
-        sidesAgainstLines(S.ofA[i], A.x1[i - 1], A.y1[i - 1], B);
+        sidesAgainstLines(S.ofA[i], A.x1[i - 1], A.y1[i - 1], B, bound);
     }
     for (int k = 0; k < B.lanes; ++k)
         S.ofA[n + 1][k] = S.ofA[1][k];
@@ -382,12 +398,12 @@ struct TCellSides {
     }
     if (!B.ring) [[unlikely]]
         for (int i = 1; i <= n; ++i) {
-            sidesOfPoints(S.ofBEnd[i], A.x1[i - 1], A.y1[i - 1], A.x2[i - 1], A.y2[i - 1], B.x2, B.y2, B.lanes);
+            sidesOfPoints(S.ofBEnd[i], A.x1[i - 1], A.y1[i - 1], A.x2[i - 1], A.y2[i - 1], B.x2, B.y2, B.lanes, bound);
             S.bEnd[i] = S.ofBEnd[i];
         }
     if (!A.ring) [[unlikely]]
         for (int i = 1; i <= n; ++i) {
-            sidesAgainstLines(S.ofAEnd[i], A.x2[i - 1], A.y2[i - 1], B);
+            sidesAgainstLines(S.ofAEnd[i], A.x2[i - 1], A.y2[i - 1], B, bound);
             S.aEnd[i] = S.ofAEnd[i];
         }
 }
@@ -450,6 +466,13 @@ constexpr double kCancelled = 0x1p-16;
 template <bool Checked>
 inline void crossingValues(TCrossing &cell, const TPolyEdge &a, const TPolyEdge &b)
 {
+    // A crossing exactly at a corner of both edges (two edges that share a
+    // corner, as neighbours do in the shape check) needs no arithmetic.
+    if ((cell.tPos != exact::epInside) & (cell.uPos != exact::epInside)) {
+        cell.t = cell.tPos == exact::epStart ? 0 : 1;
+        cell.u = cell.uPos == exact::epStart ? 0 : 1;
+        return;
+    }
     const double a1 = kept<Checked>(Extended(a.x2) - a.x1);
     const double b1 = kept<Checked>(Extended(b.x1) - b.x2);
     const double a2 = kept<Checked>(Extended(a.y2) - a.y1);
@@ -530,7 +553,8 @@ void checkFarCells(int rows, int cols)
     std::uint64_t widest = 0;
     widenToLargest(edgesA, widest);
     widenToLargest(edgesB, widest);
-    const bool far = !(std::bit_cast<double>(widest) <= kSafeCoordinate);
+    const double largest = std::bit_cast<double>(widest);
+    const bool far = !(largest <= kSafeCoordinate);
     if (far) [[unlikely]]
         checkFarCells(rows, cols);
 
@@ -538,7 +562,8 @@ void checkFarCells(int rows, int cols)
     toArrays(A, edgesA);
     toArrays(B, edgesB);
     TCellSides S;
-    findCellSides(S, A, B);
+    const double bound = pairBound(largest);
+    findCellSides(S, A, B, bound);
     double b1[12], b2[12];
     for (int k = 0; k < B.lanes; ++k) {
         b1[k] = B.x1[k] - B.x2[k];
@@ -556,8 +581,7 @@ void checkFarCells(int rows, int cols)
         double key[12], sign[12];
         const double *sB = S.ofB[i], *sBEnd = S.bEnd[i], *sA = S.ofA[i], *sAEnd = S.aEnd[i];
         for (int k = 0; k < B.lanes; ++k) {
-            const double l = a1 * b2[k], r = b1[k] * a2, d = l - r;
-            const double bound = exact::kOrientBound * (std::fabs(l) + std::fabs(r)) + exact::kTinyBound;
+            const double d = a1 * b2[k] - b1[k] * a2;
             sign[k] = (d > bound ? 1.0 : 0.0) - (d < -bound ? 1.0 : 0.0);
             const double open = sB[k] * sBEnd[k] * sA[k] * sAEnd[k] == 0 ? 1.0 : 0.0;
             key[k] = 3 * (27 * sB[k] + 9 * sBEnd[k] + 3 * sA[k] + sAEnd[k] + 40) + sign[k] + 1 + 243 * open;

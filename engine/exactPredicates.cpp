@@ -29,6 +29,15 @@ inline void twoSum(double a, double b, double &x, double &y)
     y = (a - av) + (b - bv);
 }
 
+// d := a - b, rounded; true when that is exact.
+inline bool exactDiff(double a, double b, double &d)
+{
+    d = a - b;
+    const double bv = a - d;
+    const double av = d + bv;
+    return (a - av) + (bv - b) == 0;
+}
+
 // Splits a into hi + lo with at most 26 significant bits each.
 inline void split(double a, double &hi, double &lo)
 {
@@ -179,6 +188,15 @@ int crossDetSignExact(double ax1, double ay1, double ax2, double ay2,
         const Rational a1 = Rational(ax2) - Rational(ax1), a2 = Rational(ay2) - Rational(ay1);
         const Rational b1 = Rational(bx1) - Rational(bx2), b2 = Rational(by1) - Rational(by2);
         return signOf(a1 * b2 - b1 * a2);
+    }
+    // Differences that round to nothing (coordinates of similar size) leave
+    // two exact products; otherwise the products are multiplied out.
+    double a1, a2, b1, b2;
+    if (exactDiff(ax2, ax1, a1) & exactDiff(ay2, ay1, a2) & exactDiff(bx1, bx2, b1) & exactDiff(by1, by2, b2)) {
+        TExpansion d;
+        d.addProduct(a1, b2);
+        d.addProduct(-b1, a2);
+        return d.sign();
     }
     // (ax2 - ax1)(by1 - by2) - (bx1 - bx2)(ay2 - ay1), multiplied out.
     TExpansion e;
