@@ -414,6 +414,7 @@ struct TCellEntry {
     bool valid;
     exact::TEdgePos tPos, uPos;
     std::uint8_t flags;
+    std::uint32_t on; // bit 0: t in [0, 1]; bit 16: u in [0, 1]
 };
 constexpr std::uint8_t kOnT = 1, kOnU = 2, kCrossing = 4, kSignNeeded = 8, kResolve = 16;
 
@@ -426,24 +427,25 @@ struct TCellEntries {
     constexpr TCellEntries() : entry{}
     {
         for (int k = 243; k < 486; ++k)
-            entry[k] = {false, exact::epBefore, exact::epBefore, kResolve};
+            entry[k] = {false, exact::epBefore, exact::epBefore, kResolve, 0};
         const TCellRules rules;
         for (int k = 0; k < 81; ++k) {
             const TCellRule r = rules.rule[k];
             for (int s = -1; s <= 1; ++s) {
                 TCellEntry &e = entry[3 * k + s + 1];
                 if (r.kind == ckParallel) {
-                    e = {false, exact::epBefore, exact::epBefore, 0};
+                    e = {false, exact::epBefore, exact::epBefore, 0, 0};
                 } else if (r.kind == ckOutside) {
                     const auto mirror = [](exact::TEdgePos p) {
                         return p == exact::epBefore ? exact::epAfter : p == exact::epAfter ? exact::epBefore : p;
                     };
-                    e = {s != 0, s < 0 ? mirror(r.tPos) : r.tPos, s < 0 ? mirror(r.uPos) : r.uPos, kSignNeeded};
+                    e = {s != 0, s < 0 ? mirror(r.tPos) : r.tPos, s < 0 ? mirror(r.uPos) : r.uPos, kSignNeeded, 0};
                 } else {
                     const bool onT = exact::posOn(r.tPos), onU = exact::posOn(r.uPos);
                     e = {true, r.tPos, r.uPos,
                          static_cast<std::uint8_t>((onT ? kOnT : 0) | (onU ? kOnU : 0) |
-                                                   (onT && onU ? kCrossing : 0))};
+                                                   (onT && onU ? kCrossing : 0)),
+                         (onT ? 1u : 0u) | (onU ? 1u << 16 : 0u)};
                 }
             }
         }
@@ -587,7 +589,7 @@ void checkFarCells(int rows, int cols)
             key[k] = 3 * (27 * sB[k] + 9 * sBEnd[k] + 3 * sA[k] + sAEnd[k] + 40) + sign[k] + 1 + 243 * open;
         }
         auto &row = crossTable.cells.unchecked(i);
-        unsigned onU = 0, onT = 0;
+        std::uint32_t on = 0;
         for (int j = 1; j <= cols; ++j) {
             int k = static_cast<int>(key[j - 1]);
             if ((kCellEntries.entry[k].flags & kResolve) ||
@@ -598,15 +600,14 @@ void checkFarCells(int rows, int cols)
             cell.valid = e.valid;
             cell.tPos = e.tPos;
             cell.uPos = e.uPos;
-            onT |= (e.flags & kOnT) << j;
-            onU |= ((e.flags & kOnU) >> 1) << j;
+            on |= e.on << j;
             m.colT[j] = static_cast<std::uint16_t>(m.colT[j] | (e.flags & kOnT) << i);
             crossI[crossings] = static_cast<std::uint8_t>(i);
             crossJ[crossings] = static_cast<std::uint8_t>(j);
             crossings += (e.flags & kCrossing) != 0;
         }
-        m.rowT[i] = static_cast<std::uint16_t>(onT);
-        m.rowU[i] = static_cast<std::uint16_t>(onU);
+        m.rowT[i] = static_cast<std::uint16_t>(on);
+        m.rowU[i] = static_cast<std::uint16_t>(on >> 16);
     }
     for (int c = 0; c < crossings; ++c) {
         const int i = crossI[c], j = crossJ[c];
