@@ -521,6 +521,13 @@ void checkFarCells(int rows, int cols)
 // the determinant's sign decided exactly.
 [[gnu::noinline]] int exactKey(const TPolyEdge &a, const TPolyEdge &b, double f1, double f2, double f3, double f4)
 {
+    // The same edge, in either direction (as on the diagonal of the shape
+    // check's table): all four corners lie on both lines, the edges are
+    // collinear.
+    const bool same = (a.x1 == b.x1) & (a.y1 == b.y1) & (a.x2 == b.x2) & (a.y2 == b.y2);
+    const bool reversed = (a.x1 == b.x2) & (a.y1 == b.y2) & (a.x2 == b.x1) & (a.y2 == b.y1);
+    if (same | reversed)
+        return 3 * 40 + 1; // rule of s1 = s2 = s3 = s4 = 0, which reads no sign
     const int s1 = f1 != 0 ? static_cast<int>(f1) : exact::orientSignExact(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1);
     const int s2 = f2 != 0 ? static_cast<int>(f2) : exact::orientSignExact(a.x1, a.y1, a.x2, a.y2, b.x2, b.y2);
     const int s3 = f3 != 0 ? static_cast<int>(f3) : exact::orientSignExact(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1);
