@@ -4,6 +4,9 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
+# The build's own makefiles need not report every directory they enter.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: deps configure build run test bench clean
 
 deps:
@@ -23,7 +26,10 @@ test: build
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benches
-	@cd $(BUILD)/bench && for b in ./bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+	@cd $(BUILD)/bench && for b in ./bench_*; do \
+		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
+		echo "== $$b"; QT_QPA_PLATFORM=offscreen "$$b" || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD)
