@@ -17,7 +17,7 @@
 #include "OvUnit.h"
 #include "boostPlain.h"
 #include "faithfulOverlap.h"
-#include "randomPolygons.h"
+#include "testPolygons.h"
 #include "clockUnit.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // Geometry engine: measures, shape check, the overlap steps and the timed run.
 #include "OvUnit.h"
 #include "clockUnit.h"
+#include "testPolygons.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,6 @@
 #include <vector>
 
 namespace {
-
-TPolygon poly(std::initializer_list<TPolyPoint> corners)
-{
-    TPolygon p{};
-    p.count = static_cast<std::uint8_t>(corners.size());
-    int i = 1;
-    for (const TPolyPoint &c : corners)
-        p.points[i++] = c;
-    return p;
-}
-
-TPolygon reversed(const TPolygon &p)
-{
-    TPolygon r = p;
-    for (int i = 1; i <= p.count; ++i)
-        r.points[i] = p.points[p.count + 1 - i];
-    return r;
-}
 
 TPolygon regular(int n, double cx, double cy, double r)
 {
@@ -491,7 +474,7 @@ double boostOverlap(const TPolygon &a, const TPolygon &b)
 // A convex polygon with corners at sorted random angles on a rotated ellipse,
 // either orientation. Angles closer than 1e-3 are drawn again, so no three
 // corners lie nearly on one line.
-TPolygon randomConvex(std::mt19937_64 &g, int n, double cx, double cy, double size)
+TPolygon randomConvexOnEllipse(std::mt19937_64 &g, int n, double cx, double cy, double size)
 {
     std::uniform_real_distribution<double> unit(0, 1);
     const double rx = size * (0.3 + unit(g));
@@ -531,8 +514,8 @@ TEST(RandomPairs, AgreeWithBoostGeometry)
         const double cx = (unit(g) - 0.5) * 200, cy = (unit(g) - 0.5) * 200;
         const double sizeB = size * std::pow(10.0, unit(g) * 2 - 1);
         const double spread = 2.5 * (size + sizeB) * unit(g);
-        const TPolygon a = randomConvex(g, corners(g), cx, cy, size);
-        const TPolygon b = randomConvex(g, corners(g), cx + spread * (unit(g) - 0.5), cy + spread * (unit(g) - 0.5), sizeB);
+        const TPolygon a = randomConvexOnEllipse(g, corners(g), cx, cy, size);
+        const TPolygon b = randomConvexOnEllipse(g, corners(g), cx + spread * (unit(g) - 0.5), cy + spread * (unit(g) - 0.5), sizeB);
 
         ASSERT_TRUE(CheckShape(a)) << "seed " << seed << ", pair " << k;
         ASSERT_TRUE(CheckShape(b)) << "seed " << seed << ", pair " << k;

@@ -6,7 +6,7 @@
 #include "OvUnit.h"
 #include "exactReference.h"
 #include "faithfulOverlap.h"
-#include "randomPolygons.h"
+#include "testPolygons.h"
 
 #include <gtest/gtest.h>
 
@@ -26,24 +26,6 @@ constexpr std::uint64_t kSeed = 31337;
 struct Pair {
     TPolygon a, b;
 };
-
-TPolygon poly(std::initializer_list<TPolyPoint> corners)
-{
-    TPolygon p{};
-    p.count = static_cast<std::uint8_t>(corners.size());
-    int i = 1;
-    for (const TPolyPoint &c : corners)
-        p.points[i++] = c;
-    return p;
-}
-
-TPolygon reversed(const TPolygon &p)
-{
-    TPolygon r = p;
-    for (int i = 1; i <= p.count; ++i)
-        r.points[i] = p.points[p.count + 1 - i];
-    return r;
-}
 
 // The same corners, starting at corner 1 + k.
 TPolygon rotated(const TPolygon &p, int k)

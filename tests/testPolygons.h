@@ -1,5 +1,6 @@
-// Seeded random convex polygons, shared by the overlap tests and the engine
-// benchmark so both draw the same shapes from the same seed.
+// Polygons for the engine's tests and benchmark: written out corner by corner,
+// reversed, and seeded random convex ones (the overlap tests and the
+// benchmark draw the same shapes from the same seed).
 #pragma once
 
 #include "OvUnit.h"
@@ -7,8 +8,29 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <vector>
+
+// A polygon of the given corners, in their order.
+inline TPolygon poly(std::initializer_list<TPolyPoint> corners)
+{
+    TPolygon p{};
+    p.count = static_cast<std::uint8_t>(corners.size());
+    int i = 1;
+    for (const TPolyPoint &c : corners)
+        p.points[i++] = c;
+    return p;
+}
+
+// The same corners in the opposite order.
+inline TPolygon reversed(const TPolygon &p)
+{
+    TPolygon r = p;
+    for (int i = 1; i <= p.count; ++i)
+        r.points[i] = p.points[p.count + 1 - i];
+    return r;
+}
 
 // A convex polygon of n corners on a random ellipse at random angles, at
 // least a twelfth of the mean gap apart, in either corner order.
