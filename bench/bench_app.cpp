@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include "tableReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -48,18 +50,6 @@ double msSinceProcessStart()
     const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
     return nowMs - start * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
-
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerIteration;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 TForm1 *form = nullptr;
 

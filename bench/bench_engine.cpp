@@ -20,6 +20,8 @@
 #include "testPolygons.h"
 #include "clockUnit.h"
 
+#include "tableReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
@@ -375,19 +377,6 @@ bool agree(const Prepared &set, const std::vector<Contender> &list)
 
 // ---------------------------------------------------------------------------
 // Timing and the table.
-
-// Keeps every run's real time per iteration, by benchmark name.
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerIteration;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime(); // time unit: ns
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 std::vector<Prepared> *sets = nullptr;
 

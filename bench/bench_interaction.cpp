@@ -16,6 +16,8 @@
 #include "paintBox.h"
 #include "paramUnit.h"
 
+#include "tableReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -111,19 +113,6 @@ void BM_RepaintOnly(benchmark::State &state)
     for (auto _ : state)
         form->PaintBox1->repaint();
 }
-
-// Keeps every run's real time per iteration, by benchmark name.
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerIteration;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                nsPerIteration[r.benchmark_name()] = r.GetAdjustedRealTime(); // time unit: ns
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 void printTable(const TableReporter &rep)
 {
