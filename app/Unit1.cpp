@@ -86,6 +86,17 @@ QLabel *makeSunken(QWidget *parent, int x, int y, int w, int h, const QFont &fon
     return field;
 }
 
+// A group box of the left column (137 pixels wide) with its caption.
+QGroupBox *makeGroup(QWidget *parent, const char *caption, int x, int y, int h, const QFont &font,
+                     const QColor &colour)
+{
+    auto *box = new QGroupBox(caption, parent);
+    box->setGeometry(x, y, 137, h);
+    box->setFont(font);
+    setTextColour(box, colour);
+    return box;
+}
+
 QComboBox *makeList(QWidget *parent, int x, int y, int w, const QStringList &items)
 {
     auto *box = new QComboBox(parent);
@@ -187,24 +198,15 @@ void TForm1::createControls()
     Banglesselect = makeList(this, 728, 48, 73, counts);
     scalebox = makeList(this, 104, 192, 65, {"0.1", "0.2", "0.5", "1", "2", "5", "10"});
 
-    topbox = new QGroupBox("right_top", this);
-    topbox->setGeometry(32, 40, 137, 65);
-    topbox->setFont(bold11);
-    setTextColour(topbox, kGreen);
+    topbox = makeGroup(this, "right_top", 32, 40, 65, bold11, kGreen);
     xtoptext = makeSunken(topbox, 8, 24, 55, 25, bold11, kBlack);
     ytoptext = makeSunken(topbox, 72, 24, 55, 25, bold11, kBlack);
 
-    bottombox = new QGroupBox("left_bottom", this);
-    bottombox->setGeometry(32, 112, 137, 65);
-    bottombox->setFont(bold11);
-    setTextColour(bottombox, kGreen);
+    bottombox = makeGroup(this, "left_bottom", 32, 112, 65, bold11, kGreen);
     xbottext = makeSunken(bottombox, 8, 24, 55, 25, bold11, kBlack);
     ybottext = makeSunken(bottombox, 72, 24, 55, 25, bold11, kBlack);
 
-    coordbox = new QGroupBox("coordinates", this);
-    coordbox->setGeometry(32, 288, 137, 417);
-    coordbox->setFont(bold11);
-    setTextColour(coordbox, kGrey);
+    coordbox = makeGroup(this, "coordinates", 32, 288, 417, bold11, kGrey);
 
     AtextBtn = new QToolButton(this);
     AtextBtn->setText("A");
