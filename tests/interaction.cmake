@@ -1,9 +1,7 @@
 # Mouse editing, the navigation pad and keys, and image export, driven through
 # the real main window on the offscreen platform.
 foreach(name test_mouseEdit test_navigation test_imageExport)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-    areolith_test(${name}
-        SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp ${CMAKE_CURRENT_SOURCE_DIR}/formFixture.h
-        LIBS app qt_test_main Qt6::Test)
-  endif()
+  areolith_test(${name}
+      SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp ${CMAKE_CURRENT_SOURCE_DIR}/formFixture.h
+      LIBS app qt_test_main Qt6::Test)
 endforeach()

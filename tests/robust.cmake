@@ -1,7 +1,6 @@
 # Exact decisions of the overlap steps, and the overlap area in degenerate
 # positions against an exact rational reference and, in general position,
 # against the steps as first written.
-find_package(Boost REQUIRED)
 areolith_test(test_exactPredicates SOURCES test_exactPredicates.cpp LIBS engine Boost::headers GTest::gtest_main)
 areolith_test(test_overlapRobust SOURCES test_overlapRobust.cpp faithfulOverlap.h faithfulOverlap.cpp exactReference.h
               LIBS engine Boost::headers GTest::gtest_main)
