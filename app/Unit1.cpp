@@ -19,11 +19,55 @@
 #include <QToolButton>
 #include <QValidator>
 
-const char *const TForm1::cmdCaptions[12] = {"Load", "Print", "Reset-A", "Modify-A", "Shift-A", "help",
-                                             "Save", "Reset", "Reset-B", "Modify-B", "Shift-B", "info"};
-const char *const TForm1::cmdHints[12] = {
-    "load from file", "print polygons",   "set A to original size", "change A-points", "shift A-polygon", "show help information",
-    "save to file",   "Reset all",        "set B to original size", "change B-points", "shift B-polygon", "show product information"};
+#include <type_traits>
+
+namespace {
+
+// The command grid: one row per button, in button-number order (row * 6 +
+// column), with the caption drawn on the button, the hint shown while the
+// pointer rests on it, and the action a press runs. The four mouse modes only
+// choose the polygon here; mouse editing follows mainCmd.
+struct TCommandRow {
+    TMainCmd cmd;
+    const char *caption;
+    const char *hint;
+    void (*action)(TForm1 &form);
+};
+
+constexpr TCommandRow cmdTable[kCommandCount] = {
+    {mcLoad, "Load", "load from file", [](TForm1 &f) { f.loadPolygonFile(); }},
+    {mcPrint, "Print", "print polygons", [](TForm1 &f) { f.printReport(); }},
+    {mcResetA, "Reset-A", "set A to original size", [](TForm1 &) { makeRegularA(); selectEditA(); redrawPlot(); }},
+    {mcModifyA, "Modify-A", "change A-points", [](TForm1 &) { selectEditA(); }},
+    {mcShiftA, "Shift-A", "shift A-polygon", [](TForm1 &) { selectEditA(); }},
+    {mcHelp, "help", "show help information", [](TForm1 &) { openHelpWindow(); }},
+    {mcSave, "Save", "save to file", [](TForm1 &f) { f.savePolygonFile(); }},
+    {mcReset, "Reset", "Reset all", [](TForm1 &) { resetAll(); showMsg(mkInfo, ""); }},
+    {mcResetB, "Reset-B", "set B to original size", [](TForm1 &) { makeRegularB(); selectEditB(); redrawPlot(); }},
+    {mcModifyB, "Modify-B", "change B-points", [](TForm1 &) { selectEditB(); }},
+    {mcShiftB, "Shift-B", "shift B-polygon", [](TForm1 &) { selectEditB(); }},
+    {mcInfo, "info", "show product information", [](TForm1 &) { openInfoWindow(); }},
+};
+
+// Row n must be the command with button number n, or a reordered table would
+// run one command under another's caption.
+constexpr bool rowsInButtonOrder()
+{
+    for (int n = 0; n < kCommandCount; ++n)
+        if (cmdTable[n].cmd != n)
+            return false;
+    return true;
+}
+static_assert(rowsInButtonOrder(), "cmdTable rows must be in button-number order");
+
+const TCommandRow &commandRow(int BtnNr)
+{
+    if (BtnNr < 0 || BtnNr >= kCommandCount)
+        rt::rangeError();
+    return cmdTable[BtnNr];
+}
+
+} // namespace
 
 namespace {
 
@@ -38,8 +82,6 @@ const QColor kGrey(128, 128, 128);
 const QColor kCornerNumbers(192, 0, 0);
 const QColor kFrameYellow(255, 255, 224);
 const QColor kSilver(192, 192, 192);
-
-constexpr int kNoCommand = 12;
 
 // "MS Sans Serif" and "Arial" are both shown in Liberation Sans; heights are
 // character heights in pixels.
@@ -280,6 +322,7 @@ void TForm1::createControls()
     ui.BtextBtn = BtextBtn;
     ui.PaintBox1 = PaintBox1;
     ui.msgbox = msgbox;
+    ui.proctext = proctext;
     ui.mouseXtext = mouseXtext;
     ui.mouseYtext = mouseYtext;
     ui.Image1 = Image1;
@@ -336,43 +379,50 @@ void TForm1::createCoordEdits()
     }
 }
 
+template <typename Sender, typename Signal, typename Handler>
+void TForm1::route(Sender *sender, Signal signal, Handler handler)
+{
+    // A handler that wants none of the signal's arguments is called without them.
+    connect(sender, signal, this, [handler](auto... args) {
+        guarded([&] {
+            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
+                handler(args...);
+            else
+                handler();
+        });
+    });
+}
+
 void TForm1::wireEvents()
 {
-    connect(mainbtn, &TKorArrayBtn::onBtnPaint, this,
-            [this](TKorArrayBtn *s, int n, TBtnStatus st) { guarded([&] { mainbtnBtnPaint(s, n, st); }); });
-    connect(mainbtn, &TKorArrayBtn::onBtnChange, this, [this](TKorArrayBtn *s, int n, TBtnStatus st, Qt::MouseButton b) {
-        guarded([&] { mainbtnBtnChange(s, n, st, b); });
-    });
-    connect(mainbtn, &TKorArrayBtn::OnEnter, this, [this](TKorArrayBtn *s) { guarded([&] { mainbtnEnter(s); }); });
-    connect(mainbtn, &TKorArrayBtn::OnLeave, this, [this](TKorArrayBtn *s) { guarded([&] { mainbtnLeave(s); }); });
+    const auto on = [this](auto member) {
+        return [this, member](auto... args) { (this->*member)(args...); };
+    };
+    route(mainbtn, &TKorArrayBtn::onBtnPaint, on(&TForm1::mainbtnBtnPaint));
+    route(mainbtn, &TKorArrayBtn::onBtnChange, on(&TForm1::mainbtnBtnChange));
+    route(mainbtn, &TKorArrayBtn::OnEnter, on(&TForm1::mainbtnEnter));
+    route(mainbtn, &TKorArrayBtn::OnLeave, on(&TForm1::mainbtnLeave));
 
-    connect(navBtn, &TKorArrayBtn::onBtnPaint, this,
-            [this](TKorArrayBtn *s, int n, TBtnStatus st) { guarded([&] { navBtnBtnPaint(s, n, st); }); });
-    connect(navBtn, &TKorArrayBtn::onBtnChange, this, [this](TKorArrayBtn *s, int n, TBtnStatus st, Qt::MouseButton b) {
-        guarded([&] { navBtnBtnChange(s, n, st, b); });
-    });
-    connect(navBtn, &TKorArrayBtn::OnEnter, this, [this](TKorArrayBtn *s) { guarded([&] { navBtnEnter(s); }); });
-    connect(navBtn, &TKorArrayBtn::OnLeave, this, [this](TKorArrayBtn *) { guarded([&] { AanglesSelectExit(); }); });
-    connect(&navtimer, &QTimer::timeout, this, [this] { guarded([&] { navtimerTimer(); }); });
+    route(navBtn, &TKorArrayBtn::onBtnPaint, on(&TForm1::navBtnBtnPaint));
+    route(navBtn, &TKorArrayBtn::onBtnChange, on(&TForm1::navBtnBtnChange));
+    route(navBtn, &TKorArrayBtn::OnEnter, on(&TForm1::navBtnEnter));
+    route(navBtn, &TKorArrayBtn::OnLeave, [this] { AanglesSelectExit(); });
+    route(&navtimer, &QTimer::timeout, [this] { navtimerTimer(); });
 
-    connect(PaintBox1, &TPaintBox::mouseMoved, this,
-            [this](Qt::KeyboardModifiers m, int x, int y) { guarded([&] { PaintBox1MouseMove(m, x, y); }); });
-    connect(PaintBox1, &TPaintBox::mousePressed, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-        guarded([&] { PaintBox1MouseDown(b, m, x, y); });
-    });
-    connect(PaintBox1, &TPaintBox::mouseReleased, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-        guarded([&] { PaintBox1MouseUp(b, m, x, y); });
-    });
+    // Mouse editing is the workspace's.
+    route(PaintBox1, &TPaintBox::mouseMoved, &PaintBox1MouseMove);
+    route(PaintBox1, &TPaintBox::mousePressed, &PaintBox1MouseDown);
+    route(PaintBox1, &TPaintBox::mouseReleased, &PaintBox1MouseUp);
 
     // Only a user's pick raises the change handlers: activated, not index changes.
-    connect(AanglesSelect, &QComboBox::activated, this, [this] { guarded([&] { AanglesSelectChange(); }); });
-    connect(Banglesselect, &QComboBox::activated, this, [this] { guarded([&] { BanglesselectChange(); }); });
-    connect(scalebox, &QComboBox::activated, this, [this] { guarded([&] { scaleboxChange(); }); });
+    route(AanglesSelect, &QComboBox::activated, [this] { AanglesSelectChange(); });
+    route(Banglesselect, &QComboBox::activated, [this] { BanglesselectChange(); });
+    route(scalebox, &QComboBox::activated, [this] { scaleboxChange(); });
 
-    connect(AtextBtn, &QToolButton::clicked, this, [this] { guarded([&] { AtextBtnClick(); }); });
-    connect(BtextBtn, &QToolButton::clicked, this, [this] { guarded([&] { BtextBtnClick(); }); });
-    connect(EditOKBtn, &QPushButton::clicked, this, [this] { guarded([&] { EditOKBtnClick(); }); });
-    connect(calcBtn, &QPushButton::clicked, this, [this] { guarded([&] { calcBtnClick(); }); });
+    route(AtextBtn, &QToolButton::clicked, [this] { AtextBtnClick(); });
+    route(BtextBtn, &QToolButton::clicked, [this] { BtextBtnClick(); });
+    route(EditOKBtn, &QPushButton::clicked, [this] { EditOKBtnClick(); });
+    route(calcBtn, &QPushButton::clicked, [this] { calcBtnClick(); });
 
     // Keyboard preview (the window sees every key of its controls first) and
     // the focus changes of the lists and the coordinate fields.
@@ -386,7 +436,7 @@ void TForm1::FormCreate()
     mainbtn->setBtnHeight(30);
     createCoordEdits();
     createBitmaps();
-    overlapDisplay = this;
+    overlapDisplay = &plotOverlapDisplay();
     resetAll();
     navBtn->setBtnWidth(20);
     navBtn->setBtnHeight(20);
@@ -412,7 +462,7 @@ void TForm1::FormDestroy()
         coordEdits[i] = nullptr;
     }
     freeBitmaps();
-    if (overlapDisplay == this)
+    if (overlapDisplay == &plotOverlapDisplay())
         overlapDisplay = nullptr;
     ui = TWorkspaceControls{};
 }
@@ -506,7 +556,6 @@ bool TForm1::isCoordEdit(const QObject *o) const
 
 void TForm1::keyPreview(QKeyEvent *event)
 {
-    ++previewedKeys;
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (event->type() == QEvent::KeyPress)
@@ -520,10 +569,11 @@ void TForm1::keyPreview(QKeyEvent *event)
 
 void TForm1::mainbtnBtnPaint(TKorArrayBtn *, int BtnNr, TBtnStatus s)
 {
+    const TCommandRow &row = commandRow(BtnNr);
     QPainter *canvas = mainbtn->Canvas();
     TBtnRect r;
     mainbtn->GetBtnRect(BtnNr, r);
-    const QString text = cmdCaptions[BtnNr];
+    const QString text = row.caption;
     QFont f = mainbtn->font();
     const bool down = mainbtn->GetBtnStatus(BtnNr) == stDown;
     f.setBold(down);
@@ -538,49 +588,36 @@ void TForm1::mainbtnBtnPaint(TKorArrayBtn *, int BtnNr, TBtnStatus s)
     if (s == stFlat)
         showMsg(mkRestore, "");
     else
-        showMsg(mkHint, cmdHints[BtnNr]);
+        showMsg(mkHint, row.hint);
 }
 
 void TForm1::releaseCmdButton()
 {
-    if (mainCmd != kNoCommand)
+    if (mainCmd != mcNone)
         mainbtn->ReleaseBtn(mainCmd);
-    mainCmd = kNoCommand;
+    mainCmd = mcNone;
 }
 
 void TForm1::mainbtnEnter(TKorArrayBtn *) { releaseCmdButton(); }
 
 void TForm1::mainbtnLeave(TKorArrayBtn *)
 {
-    switch (mainCmd) {
-    case 3: case 4: case 9: case 10: case kNoCommand:
-        break;
-    default:
+    // A mouse mode keeps its button down while the user works on the plot.
+    if (mainCmd != mcNone && !isMouseMode(mainCmd))
         mainbtn->ReleaseBtn(mainCmd);
-    }
 }
 
 void TForm1::mainbtnBtnChange(TKorArrayBtn *, int BtnNr, TBtnStatus status, Qt::MouseButton)
 {
     if (QWidget *f = focusWidget())
         f->clearFocus();
-    mainCmd = kNoCommand;
+    mainCmd = mcNone;
     if (status != stDown)
         return;
-    mainCmd = rt::narrow<std::uint8_t>(BtnNr);
+    const TCommandRow &row = commandRow(BtnNr);
+    mainCmd = row.cmd;
     showMsg(mkInfo, "");
-    switch (BtnNr) {
-    case 0: loadPolygonFile(); break;
-    case 1: printReport(); break;
-    case 2: makeRegularA(); selectEditA(); redrawPlot(); break;
-    case 3: case 4: selectEditA(); break;
-    case 5: openHelpWindow(); break;
-    case 6: savePolygonFile(); break;
-    case 7: resetAll(); showMsg(mkInfo, ""); break;
-    case 8: makeRegularB(); selectEditB(); redrawPlot(); break;
-    case 9: case 10: selectEditB(); break;
-    case 11: openInfoWindow(); break;
-    }
+    row.action(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -654,23 +691,4 @@ void TForm1::calcBtnClick()
         showMsg(mkError, "wrong shape");
         overlapValid = false;
     }
-}
-
-void TForm1::showProcTime(const std::string &text) { proctext->setText(QString::fromStdString(text)); }
-
-void TForm1::MarkOverlapCorners() { ::MarkOverlapCorners(); }
-
-// ---------------------------------------------------------------------------
-// Mouse on the plot
-
-void TForm1::PaintBox1MouseMove(Qt::KeyboardModifiers shift, int X, int Y) { ::PaintBox1MouseMove(shift, X, Y); }
-
-void TForm1::PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y)
-{
-    ::PaintBox1MouseDown(button, shift, X, Y);
-}
-
-void TForm1::PaintBox1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y)
-{
-    ::PaintBox1MouseUp(button, shift, X, Y);
 }

@@ -4,7 +4,6 @@
 // the handlers here route.
 #pragma once
 
-#include "OvUnit.h"
 #include "dialogs.h"
 #include "korArrayBtn.h"
 #include "paramUnit.h"
@@ -14,7 +13,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <string>
 
 class QButtonGroup;
 class QComboBox;
@@ -26,7 +24,7 @@ class QPushButton;
 class QToolButton;
 class TPaintBox;
 
-class TForm1 : public QWidget, public TOverlapDisplay
+class TForm1 : public QWidget
 {
     Q_OBJECT
 
@@ -38,7 +36,47 @@ public:
     static constexpr int kClientWidth = 1010;
     static constexpr int kClientHeight = 728;
 
-    // --- Controls -----------------------------------------------------------
+    void releaseCmdButton();
+    void layoutCoordEdit(int i);
+
+    // The commands of the grid that live in the window.
+    void loadPolygonFile();  // polyFile.cpp
+    void savePolygonFile();  // polyFile.cpp
+    void printReport();      // printReport.cpp
+    void exportPlotFile();   // imageExport.cpp: Ctrl+F
+    void copyPlotImage();    // imageExport.cpp: Ctrl+K
+    void copyWindowImage();  // imageExport.cpp: Ctrl+P
+
+    // Event handlers, named by control and event. Each runs under the general
+    // error handler when an event raises it.
+    void mainbtnBtnPaint(TKorArrayBtn *sender, int BtnNr, TBtnStatus s);
+    void mainbtnBtnChange(TKorArrayBtn *sender, int BtnNr, TBtnStatus status, Qt::MouseButton button);
+    void mainbtnEnter(TKorArrayBtn *sender);
+    void mainbtnLeave(TKorArrayBtn *sender);
+    void AanglesSelectEnter();
+    void BanglesselectEnter();
+    void scaleboxEnter();
+    void AanglesSelectExit(); // also when the pointer leaves navBtn
+    void AanglesSelectChange();
+    void BanglesselectChange();
+    void scaleboxChange();
+    void AtextBtnClick();
+    void BtextBtnClick();
+    void EditOKBtnClick();
+    void calcBtnClick();
+
+    // Navigation pad, its timer and the keys (navigation.cpp). Every key
+    // reaches FormKeyDown/FormKeyUp before the focused control, which still
+    // gets it; Key is a Qt::Key code, Shift the modifiers held.
+    void navBtnBtnPaint(TKorArrayBtn *sender, int BtnNr, TBtnStatus status);
+    void navBtnBtnChange(TKorArrayBtn *sender, int BtnNr, TBtnStatus status, Qt::MouseButton button);
+    void navBtnEnter(TKorArrayBtn *sender);
+    void navtimerTimer();
+    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void FormKeyUp(int Key, Qt::KeyboardModifiers Shift);
+
+    // The window's controls, published as on a designer form: the workspace
+    // reads and writes several of them, and the tests drive them all.
     TKorArrayBtn *mainbtn = nullptr;
     TKorArrayBtn *navBtn = nullptr;
     TPaintBox *PaintBox1 = nullptr;
@@ -68,72 +106,14 @@ public:
     QTimer navtimer;          // navigation steps; disabled at start
     TArray<QLineEdit *, 1, 24> coordEdits{};
 
-    // --- Dialogs (shown through the dialog seam) ------------------------------
+    // Dialogs, shown through the dialog seam.
     TFileDialog SaveDialog1;
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog2; // bitmap export: default extension "bmp", filter "*.bmp"
 
-    // --- Navigation and keyboard state -------------------------------------------
-    std::uint8_t navDir = 0;  // 0 none, 1 right, 2 up, 3 left, 4 down
-    bool shiftHeld = false;   // Shift held, as the window's key events tell
-
-    // Key events the window has seen first (each counted once), for tests.
-    int previewedKeys = 0;
-
-    // --- Command captions and hints, indexed by mainbtn's button number ----------
-    static const char *const cmdCaptions[12];
-    static const char *const cmdHints[12];
-
-    // --- Operations ------------------------------------------------------------
-    void showMsg(TMsgKind kind, const QString &text) { ::showMsg(kind, text); }
-    void releaseCmdButton();
-    void layoutCoordEdit(int i);
-
-    // --- Event handlers -----------------------------------------------------------
-    void mainbtnBtnPaint(TKorArrayBtn *sender, int BtnNr, TBtnStatus s);
-    void mainbtnBtnChange(TKorArrayBtn *sender, int BtnNr, TBtnStatus status, Qt::MouseButton button);
-    void mainbtnEnter(TKorArrayBtn *sender);
-    void mainbtnLeave(TKorArrayBtn *sender);
-    void AanglesSelectEnter();
-    void BanglesselectEnter();
-    void scaleboxEnter();
-    void AanglesSelectExit(); // also when the pointer leaves navBtn
-    void AanglesSelectChange();
-    void BanglesselectChange();
-    void scaleboxChange();
-    void AtextBtnClick();
-    void BtextBtnClick();
-    void EditOKBtnClick();
-    void calcBtnClick();
-
-    // Mouse on the plot (mouse editing): forwarded to the workspace.
-    void PaintBox1MouseMove(Qt::KeyboardModifiers shift, int X, int Y);
-    void PaintBox1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
-    void PaintBox1MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
-
-    // Navigation pad, its timer and the keys (navigation.cpp).
-    void navBtnBtnPaint(TKorArrayBtn *sender, int BtnNr, TBtnStatus status);
-    void navBtnBtnChange(TKorArrayBtn *sender, int BtnNr, TBtnStatus status, Qt::MouseButton button);
-    void navBtnEnter(TKorArrayBtn *sender);
-    void navtimerTimer();
-    // Every key reaches these before the focused control, which still gets it.
-    // Key is a Qt::Key code; Shift the modifiers held.
-    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
-    void FormKeyUp(int Key, Qt::KeyboardModifiers Shift);
-
-    // Image export (imageExport.cpp).
-    void exportPlotFile();
-    void copyPlotImage();
-    void copyWindowImage();
-
-    // Polygon file (polyFile.cpp) and printed report (printReport.cpp).
-    void loadPolygonFile();
-    void savePolygonFile();
-    void printReport();
-
-    // TOverlapDisplay: the timed overlap run reports here.
-    void showProcTime(const std::string &text) override;
-    void MarkOverlapCorners() override;
+    // Navigation and keyboard state.
+    std::uint8_t navDir = 0; // 0 none, 1 right, 2 up, 3 left, 4 down
+    bool shiftHeld = false;  // Shift held, as the window's key events tell
 
 protected:
     void paintEvent(QPaintEvent *event) override; // FormPaint
@@ -148,6 +128,11 @@ private:
     void FormDestroy();
     void keyPreview(QKeyEvent *event);
     bool isCoordEdit(const QObject *o) const;
+
+    // Connects `signal` of `sender` to `handler`, run under the general
+    // error handler: an error in it shows its box and the program goes on.
+    template <typename Sender, typename Signal, typename Handler>
+    void route(Sender *sender, Signal signal, Handler handler);
 
     // Key preview: the last key event seen and where, so that the same event
     // propagating to the parents is not handled twice.

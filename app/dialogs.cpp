@@ -57,18 +57,3 @@ void TQtDialogs::showErrorBox(QWidget *parent, const QString &text)
 {
     QMessageBox::critical(parent, "Areolith", text);
 }
-
-QString TAnsweringDialogs::runFileDialog(QWidget *, const TFileDialog &dialog)
-{
-    ++fileDialogsShown;
-    lastFileDialog = dialog;
-    if (fileAnswers.empty())
-        return {};
-    QString answer = fileAnswers.front();
-    fileAnswers.pop_front();
-    return answer;
-}
-
-bool TAnsweringDialogs::runPrintDialog(QWidget *, QPrinter &) { return printAnswer; }
-
-void TAnsweringDialogs::showErrorBox(QWidget *, const QString &text) { errorTexts << text; }

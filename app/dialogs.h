@@ -1,12 +1,9 @@
 // The program's modal dialogs sit behind this seam: file dialogs, the print
 // dialog and the message box of the general error handler. The program uses the
-// Qt dialogs; tests install TAnsweringDialogs, which answers at once.
+// Qt dialogs; tests install dialogs of their own with setDialogs.
 #pragma once
 
 #include <QString>
-#include <QStringList>
-
-#include <deque>
 
 class QPrinter;
 class QWidget;
@@ -46,30 +43,4 @@ public:
     QString runFileDialog(QWidget *parent, const TFileDialog &dialog) override;
     bool runPrintDialog(QWidget *parent, QPrinter &printer) override;
     void showErrorBox(QWidget *parent, const QString &text) override;
-};
-
-// Answers every dialog at once from queued answers and records what it was asked.
-class TAnsweringDialogs : public TDialogs {
-public:
-    std::deque<QString> fileAnswers; // front answers next; "" cancels; empty queue cancels
-    bool printAnswer = false;
-    QStringList errorTexts;          // every message box shown, in order
-    int fileDialogsShown = 0;
-    TFileDialog lastFileDialog;      // the settings of the last file dialog shown
-
-    QString runFileDialog(QWidget *parent, const TFileDialog &dialog) override;
-    bool runPrintDialog(QWidget *parent, QPrinter &printer) override;
-    void showErrorBox(QWidget *parent, const QString &text) override;
-};
-
-// Installs answering dialogs for the lifetime of the object (tests).
-class TDialogsScope {
-public:
-    explicit TDialogsScope(TDialogs *d) : m_previous(setDialogs(d)) {}
-    ~TDialogsScope() { setDialogs(m_previous); }
-    TDialogsScope(const TDialogsScope &) = delete;
-    TDialogsScope &operator=(const TDialogsScope &) = delete;
-
-private:
-    TDialogs *m_previous;
 };

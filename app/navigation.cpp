@@ -37,7 +37,6 @@ const QColor kArrowDown(0, 192, 0);
 const QColor kArrowUp(224, 224, 224);
 constexpr int kArrowPenWidth = 2;
 
-constexpr int kGridStep = 20; // pixels: one grid cell
 constexpr int kFineStep = 1;  // pixels, with Shift held
 
 // The key combinations of the image export: the letter with Ctrl and neither

@@ -32,11 +32,6 @@ namespace {
 
 TForm1 *form = nullptr;
 
-// Command buttons of the editing modes.
-constexpr std::uint8_t kModifyA = 3;
-constexpr std::uint8_t kShiftB = 10;
-constexpr std::uint8_t kNoMode = 12;
-
 // Corner 2 of A and of B in the start view, at their snapped hover positions.
 const QPoint kCornerA2(450, 340);
 const QPoint kCornerB2(690, 340);
@@ -51,7 +46,7 @@ void moveTo(QPoint pos, Qt::MouseButtons held = Qt::NoButton) { sendMouse(QEvent
 
 // Start view, the mode set, the pointer on the corner, pressed, moved once:
 // from here on every move drags.
-void startDrag(std::uint8_t mode, QPoint corner)
+void startDrag(TMainCmd mode, QPoint corner)
 {
     resetAll();
     mainCmd = mode;
@@ -63,11 +58,11 @@ void startDrag(std::uint8_t mode, QPoint corner)
 void endDrag(QPoint at)
 {
     sendMouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-    mainCmd = kNoMode;
+    mainCmd = mcNone;
     resetAll();
 }
 
-void dragSteps(benchmark::State &state, std::uint8_t mode, QPoint corner)
+void dragSteps(benchmark::State &state, TMainCmd mode, QPoint corner)
 {
     startDrag(mode, corner);
     const QPoint a = corner + QPoint(20, -20), b = corner + QPoint(30, -20);
@@ -82,20 +77,20 @@ void dragSteps(benchmark::State &state, std::uint8_t mode, QPoint corner)
     endDrag(b);
 }
 
-void BM_DragStepModifyA(benchmark::State &state) { dragSteps(state, kModifyA, kCornerA2); }
-void BM_DragStepShiftB(benchmark::State &state) { dragSteps(state, kShiftB, kCornerB2); }
+void BM_DragStepModifyA(benchmark::State &state) { dragSteps(state, mcModifyA, kCornerA2); }
+void BM_DragStepShiftB(benchmark::State &state) { dragSteps(state, mcShiftB, kCornerB2); }
 
 void BM_HoverStep(benchmark::State &state)
 {
     resetAll();
-    mainCmd = kModifyA;
+    mainCmd = mcModifyA;
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
         moveTo(flip ? kCornerA2 : kCornerA2 + QPoint(20, 0)); // on and off the corner
         form->PaintBox1->repaint();
     }
-    mainCmd = kNoMode;
+    mainCmd = mcNone;
 }
 
 void BM_RedrawAndShow(benchmark::State &state)

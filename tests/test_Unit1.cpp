@@ -1,12 +1,12 @@
 // The main window driven through real widgets and real mouse and key events,
 // under the program's own application class (its general error handler). The
 // clock calibration reads a fake 2394.2 MHz machine, so a window is ready at once.
-#include "Unit1.h"
 #include "application.h"
-#include "clockUnit.h"
-#include "paintBox.h"
+#include "formFixture.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,131 +24,21 @@
 
 namespace {
 
-// The calibration looks at the tick count again and again; each look is one
-// millisecond later. The counter reads 0 at the start of the 400 ms and
-// 957 680 000 at their end: 2394.2 cycles per microsecond.
-struct FakeClock {
-    static inline std::uint32_t ticks = 0;
-    static inline int reads = 0;
-    static inline std::uint64_t cyclesIn400ms = 957'680'000;
-    static std::uint32_t tick() { return ticks++; }
-    static void cycles(TCycleCount &c)
-    {
-        const std::uint64_t v = (reads++ % 2 == 0) ? 0 : cyclesIn400ms;
-        for (int i = 0; i < 8; ++i)
-            c[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-};
+using namespace formtest;
 
-std::string str(const QString &s) { return s.toStdString(); }
-std::string hex(QRgb c) { return QColor(c).name().toStdString(); }
-std::string colourOf(const QLabel *l) { return hex(l->palette().color(QPalette::WindowText).rgb()); }
+std::string colourOf(const QLabel *l) { return hex(textColour(l).rgb()); }
 
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGrey = qRgb(128, 128, 128);
 const std::string kWelcome = "welcome at the Areolith (CPU clock=2394.20MHz)";
 
-struct Corner {
-    const char *x, *y;
-};
-using Corners = std::vector<Corner>;
-
-class Window : public ::testing::Test {
+class Window : public FormTest {
 protected:
     void SetUp() override
     {
-        FakeClock::ticks = 0;
-        FakeClock::reads = 0;
-        previousClock = setClockSources({FakeClock::tick, FakeClock::cycles});
-        form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        settle();
+        FormTest::SetUp();
         park();
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        setClockSources(previousClock);
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
-
-    // Pointer actions on the window, in window coordinates.
-    void moveTo(QPoint p)
-    {
-        pointer = p;
-        QTest::mouseMove(form->windowHandle(), p);
-        settle();
-    }
-    void park() { moveTo({600, 715}); } // on the window, away from every control
-    void clickAt(QPoint p)
-    {
-        moveTo(p);
-        QTest::mousePress(form->windowHandle(), Qt::LeftButton, {}, p);
-        QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {}, p);
-        settle();
-    }
-    void click(QWidget *w) { clickAt(w->mapTo(form.get(), w->rect().center())); }
-
-    QPoint commandButton(int n) const
-    {
-        TBtnRect r;
-        form->mainbtn->GetBtnRect(n, r);
-        return form->mainbtn->mapTo(form.get(), QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-    }
-    void command(int n) { clickAt(commandButton(n)); }
-
-    // A user's pick of a corner count: the list gets the focus and the arrow
-    // keys step to the wanted item.
-    void pickCount(QComboBox *box, int count)
-    {
-        box->setFocus(Qt::TabFocusReason);
-        settle();
-        const int target = count - 3;
-        while (box->currentIndex() < target)
-            QTest::keyClick(box, Qt::Key_Down);
-        while (box->currentIndex() > target)
-            QTest::keyClick(box, Qt::Key_Up);
-        settle();
-    }
-
-    void typeInto(int field, const QString &text)
-    {
-        QLineEdit *e = form->coordEdits[field];
-        click(e);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
-    }
-
-    // Shapes polygon A or B through the editor: corner count, typed corners, "OK".
-    void enterPolygon(bool a, const Corners &corners)
-    {
-        pickCount(a ? form->AanglesSelect : form->Banglesselect, static_cast<int>(corners.size()));
-        click(a ? form->AtextBtn : form->BtextBtn);
-        for (std::size_t k = 0; k < corners.size(); ++k) {
-            typeInto(static_cast<int>(2 * k + 1), corners[k].x);
-            typeInto(static_cast<int>(2 * k + 2), corners[k].y);
-        }
-        click(form->EditOKBtn);
-    }
-
-    std::vector<std::string> editorTexts() const
-    {
-        std::vector<std::string> out;
-        for (int i = 1; i <= 24; ++i)
-            if (!form->coordEdits[i]->isHidden())
-                out.push_back(str(form->coordEdits[i]->text()));
-        return out;
     }
 
     static int blackPixels(const QImage &img)
@@ -159,12 +49,6 @@ protected:
                 n += img.pixel(x, y) == kBlack;
         return n;
     }
-
-    TClockSources previousClock{};
-    TAnsweringDialogs answers;
-    TDialogsScope dialogsScope{&answers};
-    std::unique_ptr<TForm1> form;
-    QPoint pointer;
 };
 
 // ---------------------------------------------------------------------------
@@ -186,11 +70,11 @@ TEST_F(Window, StartState)
     EXPECT_EQ(str(form->AanglesSelect->currentText()), "3");
     EXPECT_EQ(str(form->Banglesselect->currentText()), "3");
     EXPECT_EQ(str(form->scalebox->currentText()), "1");
-    EXPECT_EQ(mainCmd, 12);
+    EXPECT_EQ(mainCmd, mcNone);
     EXPECT_FALSE(overlapValid);
     EXPECT_FALSE(form->navtimer.isActive());
     EXPECT_TRUE(form->Image1->isHidden());
-    EXPECT_EQ(overlapDisplay, form.get());
+    EXPECT_EQ(overlapDisplay, &plotOverlapDisplay());
     // The pad: the four arrows pushable, corners and centre hidden.
     for (int j = 0; j <= 8; ++j) {
         SCOPED_TRACE("pad button " + std::to_string(j));
@@ -514,7 +398,7 @@ TEST_F(Window, FarCoordinatesKeepThePlotUsable)
                         {"1e308", "1e308", "8", {"Floating point overflow"}, false}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        command(7); // Reset
+        command(mcReset);
         park();
         answers.errorTexts.clear();
         typeInto(3, r.x);
@@ -640,9 +524,9 @@ TEST_F(Window, HintsOverTheGridAndTheRememberedMessage)
         QRgb colour;
     };
     const Step steps[] = {
-        {"rest on Save", 6, "save to file", kGrey},
-        {"on to Load", 0, "load from file", kGrey},
-        {"on to info", 11, "show product information", kGrey},
+        {"rest on Save", mcSave, "save to file", kGrey},
+        {"on to Load", mcLoad, "load from file", kGrey},
+        {"on to info", mcInfo, "show product information", kGrey},
         {"off the grid", -1, kWelcome.c_str(), kBlack},
     };
     for (const Step &s : steps) {
@@ -656,11 +540,11 @@ TEST_F(Window, HintsOverTheGridAndTheRememberedMessage)
     }
 
     // After Reset the line and its memory are empty.
-    command(7);
+    command(mcReset);
     EXPECT_EQ(str(form->msgbox->text()), "") << "the dispatch runs after the hint of the pressed button";
     park();
     EXPECT_EQ(str(form->msgbox->text()), "");
-    moveTo(commandButton(1));
+    moveTo(commandButton(mcPrint));
     EXPECT_EQ(str(form->msgbox->text()), "print polygons");
     park();
     EXPECT_EQ(str(form->msgbox->text()), "");
@@ -669,7 +553,7 @@ TEST_F(Window, HintsOverTheGridAndTheRememberedMessage)
     enterPolygon(true, {{"10", "10"}, {"14", "10"}, {"11", "11"}, {"10", "14"}});
     click(form->calcBtn);
     EXPECT_EQ(str(form->msgbox->text()), "wrong shape");
-    moveTo(commandButton(6));
+    moveTo(commandButton(mcSave));
     EXPECT_EQ(colourOf(form->msgbox), hex(kGrey));
     park();
     EXPECT_EQ(str(form->msgbox->text()), "wrong shape");
@@ -679,36 +563,36 @@ TEST_F(Window, HintsOverTheGridAndTheRememberedMessage)
 TEST_F(Window, MouseModeStaysUntilThePointerComesBack)
 {
     click(form->BtextBtn);
-    command(3); // Modify-A
-    EXPECT_EQ(mainCmd, 3);
+    command(mcModifyA);
+    EXPECT_EQ(mainCmd, mcModifyA);
     EXPECT_EQ(editPoly, &polyA);
-    EXPECT_EQ(form->mainbtn->GetBtnStatus(3), stDown);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(mcModifyA), stDown);
     moveTo(form->PaintBox1->mapTo(form.get(), QPoint(400, 250)));
-    EXPECT_EQ(mainCmd, 3);
-    EXPECT_EQ(form->mainbtn->GetBtnStatus(3), stDown);
-    moveTo(commandButton(8));
-    EXPECT_EQ(mainCmd, 12);
-    EXPECT_EQ(form->mainbtn->GetBtnStatus(3), stFlat);
+    EXPECT_EQ(mainCmd, mcModifyA);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(mcModifyA), stDown);
+    moveTo(commandButton(mcResetB));
+    EXPECT_EQ(mainCmd, mcNone);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(mcModifyA), stFlat);
 
     // Switching to another window and back does not end a mode, even when a
     // coordinate field gets its focus back.
-    command(4); // Shift-A
+    command(mcShiftA);
     park();
     QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
     QCoreApplication::sendEvent(form->coordEdits[1], &back);
-    EXPECT_EQ(mainCmd, 4);
-    moveTo(commandButton(8));
-    EXPECT_EQ(mainCmd, 12);
+    EXPECT_EQ(mainCmd, mcShiftA);
+    moveTo(commandButton(mcResetB));
+    EXPECT_EQ(mainCmd, mcNone);
 
     // A coordinate field taking the focus ends the mode.
-    command(10); // Shift-B
-    EXPECT_EQ(mainCmd, 10);
+    command(mcShiftB);
+    EXPECT_EQ(mainCmd, mcShiftB);
     EXPECT_EQ(editPoly, &polyB);
     park();
-    EXPECT_EQ(form->mainbtn->GetBtnStatus(10), stDown);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(mcShiftB), stDown);
     click(form->coordEdits[1]);
-    EXPECT_EQ(mainCmd, 12);
-    EXPECT_EQ(form->mainbtn->GetBtnStatus(10), stFlat);
+    EXPECT_EQ(mainCmd, mcNone);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(mcShiftB), stFlat);
 }
 
 TEST_F(Window, CommandsRunAndReleaseWhenThePointerLeaves)
@@ -717,25 +601,25 @@ TEST_F(Window, CommandsRunAndReleaseWhenThePointerLeaves)
     click(form->EditOKBtn);
     ASSERT_EQ(polyA.points[1].x, 1.0);
     click(form->BtextBtn);
-    command(2); // Reset-A
-    EXPECT_EQ(mainCmd, 2);
+    command(mcResetA);
+    EXPECT_EQ(mainCmd, mcResetA);
     EXPECT_EQ(editPoly, &polyA);
     EXPECT_EQ(editorTexts()[0], "5.340");
     EXPECT_EQ(str(form->msgbox->text()), "");
     EXPECT_EQ(str(lastMsg), "") << "the dispatch cleared the memory";
-    EXPECT_EQ(form->mainbtn->GetBtnStatus(2), stDown);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(mcResetA), stDown);
     // Clicking it again while it is down does nothing.
     polyA.points[1].x = 1;
-    command(2);
+    command(mcResetA);
     EXPECT_EQ(polyA.points[1].x, 1.0);
     park();
-    EXPECT_EQ(form->mainbtn->GetBtnStatus(2), stFlat);
-    EXPECT_EQ(mainCmd, 2) << "leaving does not change mainCmd";
-    command(2);
+    EXPECT_EQ(form->mainbtn->GetBtnStatus(mcResetA), stFlat);
+    EXPECT_EQ(mainCmd, mcResetA) << "leaving does not change mainCmd";
+    command(mcResetA);
     EXPECT_EQ(rt::format3(polyA.points[1].x), "5.340");
 
     pickCount(form->Banglesselect, 6);
-    command(8); // Reset-B
+    command(mcResetB);
     EXPECT_EQ(polyB.count, 6);
     EXPECT_EQ(editPoly, &polyB);
     EXPECT_EQ(QApplication::focusWidget(), nullptr) << "a command takes the focus away";
@@ -746,7 +630,7 @@ TEST_F(Window, ResetRestoresTheStartState)
     pickCount(form->AanglesSelect, 7);
     pickCount(form->scalebox, 5);
     enterPolygon(false, {{"0", "0"}, {"4", "0"}, {"4", "4"}, {"0", "4"}});
-    command(7);
+    command(mcReset);
     EXPECT_EQ(str(form->AanglesSelect->currentText()), "3");
     EXPECT_EQ(str(form->Banglesselect->currentText()), "3");
     EXPECT_EQ(str(form->scalebox->currentText()), "1");
@@ -761,20 +645,27 @@ TEST_F(Window, ResetRestoresTheStartState)
 
 TEST_F(Window, EveryKeyIsSeenOnceAndStillReachesTheFocusedControl)
 {
+    int copies = 0;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, form.get(), [&] { ++copies; });
     QLineEdit *e = form->coordEdits[1];
     click(e);
     e->clear();
-    const int before = form->previewedKeys;
     QTest::keyClick(e, Qt::Key_7);
-    EXPECT_EQ(form->previewedKeys - before, 2) << "press and release";
+    EXPECT_EQ(str(e->text()), "7") << "the field gets the key";
+    // Ctrl+K is not the field's: it travels up through the field's parents to
+    // the window, which copies the plot once, not once per receiver.
+    QTest::keyClick(e, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(copies, 1);
     EXPECT_EQ(str(e->text()), "7");
-    // A key the field does not take travels up to the window: still once.
-    QTest::keyClick(e, Qt::Key_F5);
-    EXPECT_EQ(form->previewedKeys - before, 4);
+    // The Shift key is seen going down and coming up.
+    QTest::keyPress(e, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_TRUE(form->shiftHeld);
+    QTest::keyRelease(e, Qt::Key_Shift);
+    EXPECT_FALSE(form->shiftHeld);
     // With no control focused the window itself gets the key.
     e->clearFocus();
-    QTest::keyClick(form.get(), Qt::Key_K);
-    EXPECT_EQ(form->previewedKeys - before, 6);
+    QTest::keyClick(form.get(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(copies, 2);
 }
 
 } // namespace

@@ -21,12 +21,6 @@ const QRgb kMagenta = qRgb(255, 0, 255);
 const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kPaleBlue = qRgb(192, 192, 255);
 
-// Command buttons of the editing modes.
-constexpr int kModifyA = 3;
-constexpr int kShiftA = 4;
-constexpr int kModifyB = 9;
-constexpr int kShiftB = 10;
-
 // Pixels of the start view: A's corner 2 and B's corner 2.
 const QPoint kA2(453, 340);
 const QPoint kB2(693, 340);
@@ -64,7 +58,7 @@ bool expectedMarkPixelIsGreen(int x, int y)
 
 class MouseEdit : public FormTest {
 protected:
-    void selectMode(int cmd)
+    void selectMode(TMainCmd cmd)
     {
         clickCommand(cmd);
         ASSERT_EQ(mainCmd, cmd);
@@ -182,7 +176,7 @@ TEST_F(MouseEdit, FindCorner)
 {
     struct Row {
         const char *name;
-        int mode;
+        TMainCmd mode;
         QPoint pointer;
         Qt::KeyboardModifiers mods;
         int corner;
@@ -190,16 +184,16 @@ TEST_F(MouseEdit, FindCorner)
     // polyA's corner 3 is moved to column 285 (x = 14.25), and corners 2 and 3
     // of B lie within reach of one point.
     const Row rows[] = {
-        {"A corner 2, snapped 3 pixels off", kModifyA, {452, 338}, {}, 2},
-        {"A corner 1 at (107, 340)", kShiftA, {108, 341}, {}, 1},
-        {"4 pixels off with Shift", kModifyA, {449, 344}, Qt::ShiftModifier, 2},
-        {"5 pixels off with Shift", kModifyA, {448, 340}, Qt::ShiftModifier, 0},
-        {"column 285 from 283 snaps to 280", kModifyA, {283, 40}, {}, 0},
-        {"column 285 from 287 snaps to 290", kModifyA, {287, 40}, {}, 0},
-        {"column 285 with Shift", kModifyA, {285, 40}, Qt::ShiftModifier, 3},
-        {"B's corner 1 in a B mode", kModifyB, {350, 340}, {}, 1},
-        {"A's corner in a B mode", kShiftB, {450, 340}, {}, 0},
-        {"lowest of two near corners", kModifyB, {600, 200}, Qt::ShiftModifier, 2},
+        {"A corner 2, snapped 3 pixels off", mcModifyA, {452, 338}, {}, 2},
+        {"A corner 1 at (107, 340)", mcShiftA, {108, 341}, {}, 1},
+        {"4 pixels off with Shift", mcModifyA, {449, 344}, Qt::ShiftModifier, 2},
+        {"5 pixels off with Shift", mcModifyA, {448, 340}, Qt::ShiftModifier, 0},
+        {"column 285 from 283 snaps to 280", mcModifyA, {283, 40}, {}, 0},
+        {"column 285 from 287 snaps to 290", mcModifyA, {287, 40}, {}, 0},
+        {"column 285 with Shift", mcModifyA, {285, 40}, Qt::ShiftModifier, 3},
+        {"B's corner 1 in a B mode", mcModifyB, {350, 340}, {}, 1},
+        {"A's corner in a B mode", mcShiftB, {450, 340}, {}, 0},
+        {"lowest of two near corners", mcModifyB, {600, 200}, Qt::ShiftModifier, 2},
     };
     polyA.points[3].x = 14.25;
     polyB.points[2] = {pixelToWorldX(602), pixelToWorldY(202)};
@@ -217,7 +211,7 @@ TEST_F(MouseEdit, FindCorner)
 
 TEST_F(MouseEdit, HighlightLiesOverTheCursorMarkAndMovesWithTheCorner)
 {
-    selectMode(kModifyA);
+    selectMode(mcModifyA);
     movePlot(450, 340);
     ASSERT_EQ(selCorner, 2);
     QImage img = shown();
@@ -257,26 +251,26 @@ TEST_F(MouseEdit, NoHighlightIsLeftBehind)
 {
     struct Row {
         const char *name;
-        int mode;       // mode at the hover
-        int nextMode;   // mode chosen before coming back (-1: none)
-        bool press;     // press and release on the corner
+        TMainCmd mode;     // mode at the hover
+        TMainCmd nextMode; // mode chosen before coming back (mcNone: none)
+        bool press;        // press and release on the corner
     };
     const Row rows[] = {
-        {"mode changed from A to B", kModifyA, kShiftB, false},
-        {"mode changed from B to A", kShiftB, kModifyA, false},
-        {"release on the corner, then away", kModifyA, -1, true},
+        {"mode changed from A to B", mcModifyA, mcShiftB, false},
+        {"mode changed from B to A", mcShiftB, mcModifyA, false},
+        {"release on the corner, then away", mcModifyA, mcNone, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         selectMode(row.mode);
-        const QPoint corner = row.mode == kModifyA ? QPoint(450, 340) : QPoint(690, 340);
+        const QPoint corner = row.mode == mcModifyA ? QPoint(450, 340) : QPoint(690, 340);
         movePlot(corner.x(), corner.y());
         ASSERT_EQ(selCorner, 2);
         if (row.press) {
             pressPlot(corner.x(), corner.y());
             releasePlot(corner.x(), corner.y());
         }
-        if (row.nextMode >= 0)
+        if (row.nextMode != mcNone)
             selectMode(row.nextMode);
         movePlot(600, 100);
         EXPECT_EQ(countPixels(shown(), kMagenta), 0);
@@ -299,12 +293,12 @@ TEST_F(MouseEdit, DragSequences)
     using S = DragStep;
     struct Row {
         const char *name;
-        int mode;
+        TMainCmd mode;
         std::vector<DragStep> steps;
     };
     const Row rows[] = {
         {"Modify-A: hover, press, first move nothing, second move moves, release",
-         kModifyA,
+         mcModifyA,
          {{S::Move, {450, 340}, 1, false},
           {S::Press, {450, 340}, 2, false},
           {S::Move, {460, 330}, 3, false},
@@ -313,19 +307,19 @@ TEST_F(MouseEdit, DragSequences)
           {S::Release, {510, 300}, 0, false},
           {S::Move, {600, 300}, 0, false}}},
         {"press and release without moving",
-         kModifyA,
+         mcModifyA,
          {{S::Move, {450, 340}, 1, false}, {S::Press, {450, 340}, 2, false}, {S::Release, {450, 340}, 0, false},
           {S::Move, {460, 340}, 0, false}}},
         {"press away from any corner",
-         kModifyA,
+         mcModifyA,
          {{S::Move, {600, 100}, 0, false}, {S::Press, {600, 100}, 0, false}, {S::Move, {450, 340}, 1, false},
           {S::Move, {500, 300}, 0, false}, {S::Release, {500, 300}, 0, false}}},
         {"hovering with the button held still highlights",
-         kShiftA,
+         mcShiftA,
          {{S::Press, {600, 100}, 0, false}, {S::Move, {450, 340}, 1, false}, {S::Move, {110, 340}, 1, false},
           {S::Release, {110, 340}, 0, false}}},
         {"Shift-B drag",
-         kShiftB,
+         mcShiftB,
          {{S::Move, {690, 340}, 1, false},
           {S::Press, {690, 340}, 2, false},
           {S::Move, {700, 340}, 3, false},
@@ -336,7 +330,7 @@ TEST_F(MouseEdit, DragSequences)
         SCOPED_TRACE(row.name);
         clickCommand(7); // "Reset": the start polygons again
         selectMode(row.mode);
-        TPolygon &polygon = row.mode == kModifyA || row.mode == kShiftA ? polyA : polyB;
+        TPolygon &polygon = row.mode == mcModifyA || row.mode == mcShiftA ? polyA : polyB;
         int i = 0;
         for (const DragStep &step : row.steps) {
             SCOPED_TRACE("step " + std::to_string(++i));
@@ -357,7 +351,7 @@ TEST_F(MouseEdit, DragSequences)
 
 TEST_F(MouseEdit, ModifyMovesOneCornerAndTheEditorFollows)
 {
-    selectMode(kModifyA);
+    selectMode(mcModifyA);
     const TPolygon before = polyA;
     movePlot(450, 340);
     pressPlot(450, 340);
@@ -396,7 +390,7 @@ TEST_F(MouseEdit, ShiftBDragOfCorner2)
 {
     BshapeOK = false;
     showMsg(mkError, "kept");
-    clickCommand(kShiftB);
+    clickCommand(mcShiftB);
     showMsg(mkError, "kept");
     const TPolygon before = polyB;
     ASSERT_EQ(worldToPixelX(polyB.points[2].x), kB2.x());
@@ -425,7 +419,7 @@ TEST_F(MouseEdit, ShapeErrorTurnsThePolygonPaleAndClearsWhenValidAgain)
 {
     polyA = square(10, 5, 20, 15); // corners at pixels (200, 400), (400, 400), (400, 200), (200, 200)
     redrawPlot();
-    selectMode(kModifyA);
+    selectMode(mcModifyA);
     struct Row {
         const char *name;
         QPoint to;
@@ -455,7 +449,7 @@ TEST_F(MouseEdit, ShapeErrorTurnsThePolygonPaleAndClearsWhenValidAgain)
     // The B polygon has a shape error of its own.
     polyB = square(25, 5, 35, 15);
     redrawPlot();
-    clickCommand(kModifyB);
+    clickCommand(mcModifyB);
     movePlot(500, 400);
     pressPlot(500, 400);
     movePlot(510, 400);
@@ -468,7 +462,7 @@ TEST_F(MouseEdit, ShapeErrorTurnsThePolygonPaleAndClearsWhenValidAgain)
 
 TEST_F(MouseEdit, ThePlotKeepsThePointerWhileAButtonIsHeld)
 {
-    selectMode(kModifyA);
+    selectMode(mcModifyA);
     movePlot(450, 340);
     pressPlot(450, 340);
     movePlot(460, 340);
@@ -501,7 +495,7 @@ TEST_F(MouseEdit, ACornerFarOutsideTheViewIsNeverPickedAndFailsNothing)
     // polygon's mode go on working without an error.
     polyA.points[3] = {1e20, 1e20};
     redrawPlot();
-    selectMode(kModifyA);
+    selectMode(mcModifyA);
     movePlot(280, 40);
     EXPECT_EQ(selCorner, 0);
     movePlot(450, 340);

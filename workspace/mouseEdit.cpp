@@ -36,12 +36,6 @@ enum TDragState : std::uint8_t {
     dsDragging = 3,    // moves move the corner or the polygon
 };
 
-// The editing modes: the numbers of their command buttons (mainCmd).
-constexpr std::uint8_t kModifyA = 3;
-constexpr std::uint8_t kShiftA = 4;
-constexpr std::uint8_t kModifyB = 9;
-constexpr std::uint8_t kShiftB = 10;
-
 constexpr int kSnapRaster = 10; // pixels; Shift turns snapping off
 constexpr int kReach = 5;       // a corner is picked when both distances are below this
 
@@ -57,11 +51,11 @@ const QColor kMarkGreen(0, 128, 0);
 TPolygon *modePolygon()
 {
     switch (mainCmd) {
-    case kModifyA:
-    case kShiftA:
+    case mcModifyA:
+    case mcShiftA:
         return &polyA;
-    case kModifyB:
-    case kShiftB:
+    case mcModifyB:
+    case mcShiftB:
         return &polyB;
     default:
         return nullptr;
@@ -84,22 +78,15 @@ std::int32_t snap(std::int32_t v)
     return rt::mul(rt::add(v, kSnapRaster / 2) / kSnapRaster, kSnapRaster);
 }
 
-// Where the highlight was drawn last: the rectangle of its corner at that
-// moment. Erasing copies this rectangle back from the plot, so the square
-// goes even when the mode has changed to the other polygon since, or the
-// corner has moved.
-TRect highlightedRect{0, 0, 0, 0};
+void highlight(const TPolyPoint &point) { highlightCorner(point); }
 
-void highlight(const TPolyPoint &point)
-{
-    highlightCorner(point);
-    highlightedRect = cornerRect(point);
-}
-
+// Erases the highlight where it was drawn last, which is not always where its
+// corner is now: the mode may have changed to the other polygon since, or the
+// corner may have moved.
 void unhighlight()
 {
     if (ui.PaintBox1)
-        ui.PaintBox1->restoreRect(highlightedRect.toQRect());
+        ui.PaintBox1->eraseHighlight();
 }
 
 // Hovering in an editing mode: the highlight follows the corner under the pointer.
@@ -144,16 +131,16 @@ void movePolygon(TPolygon &polygon)
 void dragStep()
 {
     switch (mainCmd) {
-    case kModifyA:
+    case mcModifyA:
         moveCorner(polyA, AshapeOK, "A-shape error");
         break;
-    case kShiftA:
+    case mcShiftA:
         movePolygon(polyA);
         break;
-    case kModifyB:
+    case mcModifyB:
         moveCorner(polyB, BshapeOK, "B-shape error");
         break;
-    case kShiftB:
+    case mcShiftB:
         movePolygon(polyB);
         break;
     default:

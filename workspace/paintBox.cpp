@@ -51,10 +51,10 @@ void TPaintBox::setHighlight(const QRect &rect)
     addMark(mtHighlight, rect);
 }
 
-void TPaintBox::clearHighlight()
+void TPaintBox::eraseHighlight()
 {
-    dropMarks(mtHighlight);
-    m_highlightShown = false;
+    if (!m_highlightRect.isNull())
+        restoreRect(m_highlightRect);
 }
 
 void TPaintBox::setCursorMark(const QPoint &topLeft, const QImage &mark)

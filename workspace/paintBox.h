@@ -30,9 +30,9 @@ public:
     // The corner highlight: a magenta square outline, 2 pixels wide, drawn
     // inside the 12 x 12 rectangle `rect` (a corner's cornerRect).
     void setHighlight(const QRect &rect);
-    void clearHighlight();
+    // Copies the rectangle of the last highlight back from plotBitmap.
+    void eraseHighlight();
     bool highlightShown() const { return m_highlightShown; }
-    QRect highlightRect() const { return m_highlightRect; }
 
     // The cursor mark: `mark` drawn opaque with its top-left pixel at `topLeft`.
     void setCursorMark(const QPoint &topLeft, const QImage &mark);
@@ -71,6 +71,9 @@ private:
     void dropMarks(TMarkKind kind);
 
     QImage m_shown; // plotBitmap as of the last showPlot
+    // Where the highlight was drawn last, kept until it is erased even when
+    // other marks or copies have covered all of it since: erasing copies this
+    // whole rectangle back, as copying from the bitmap does on a screen.
     QRect m_highlightRect;
     bool m_highlightShown = false;
     QImage m_cursorMark;

@@ -18,14 +18,18 @@ TPolyPoint RightTop{0, 0};
 TPolyPoint LeftBottom{0, 0};
 TPolygon *editPoly = &polyA;
 
+TMainCmd mainCmd = mcNone;
+bool overlapValid = false;
+
 // ---------------------------------------------------------------------------
-// Mapping. W and H are read from gridBitmap each time; every intermediate is
-// extended precision and only the world results are kept as doubles.
+// Mapping. W and H are the plot's fixed size (the bitmaps are never resized);
+// every intermediate is extended precision and only the world results are
+// kept as doubles.
 
 namespace {
 
-Extended plotW() { return gridBitmap.isNull() ? kPlotWidth : gridBitmap.width(); }
-Extended plotH() { return gridBitmap.isNull() ? kPlotHeight : gridBitmap.height(); }
+constexpr Extended plotW() { return kPlotWidth; }
+constexpr Extended plotH() { return kPlotHeight; }
 
 // The view window's extent; a degenerate window (possible only from a damaged
 // polygon file) is a floating-point division by zero, not an infinite pixel.
@@ -145,7 +149,7 @@ void resetAll()
     ui.Banglesselect->setCurrentIndex(0);
     ui.scalebox->setCurrentIndex(3);
     LeftBottom = {0, 0};
-    RightTop = {double(plotBitmap.width() / 20), double(plotBitmap.height() / 20)};
+    RightTop = {double(kPlotWidth / kGridStep), double(kPlotHeight / kGridStep)};
     scale = selectedNumber(ui.scalebox);
     showExtent();
     makeRegularA();
@@ -158,7 +162,7 @@ void applyScale()
 {
     scale = selectedNumber(ui.scalebox);
     LeftBottom = {0, 0};
-    RightTop = {rt::keep(40 * Extended(scale) + LeftBottom.x), rt::keep(25 * Extended(scale) + LeftBottom.y)};
+    RightTop = {rt::keep(kGridColumns * Extended(scale) + LeftBottom.x), rt::keep(kGridRows * Extended(scale) + LeftBottom.y)};
     showExtent();
     redrawPlot();
 }

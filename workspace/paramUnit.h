@@ -51,6 +51,7 @@ struct TWorkspaceControls {
     QAbstractButton *BtextBtn = nullptr;
     TPaintBox *PaintBox1 = nullptr;
     QLabel *msgbox = nullptr;
+    QLabel *proctext = nullptr;
     QLabel *mouseXtext = nullptr;
     QLabel *mouseYtext = nullptr;
     QLabel *Image1 = nullptr; // hidden picture control holding the cursor mark
@@ -67,11 +68,41 @@ extern QString lastMsg;
 extern TMsgKind lastMsgKind;
 void showMsg(TMsgKind kind, const QString &text);
 
-// Command state of the main window that mouse editing and the printed report
-// read: the command button pressed last (12 = none) and whether the last
-// calculation found a non-empty overlap.
-extern std::uint8_t mainCmd;
+// ---------------------------------------------------------------------------
+// The main window's command state. Only the main window writes it; mouse
+// editing reads the mode from mainCmd and the printed report reads
+// overlapValid.
+//
+// The commands of the main window's grid, by button number (row * 6 + column).
+// The grid's captions, hints and actions are one table in the main window,
+// checked against these numbers when the program is built.
+enum TMainCmd : std::uint8_t {
+    mcLoad = 0,
+    mcPrint = 1,
+    mcResetA = 2,
+    mcModifyA = 3,
+    mcShiftA = 4,
+    mcHelp = 5,
+    mcSave = 6,
+    mcReset = 7,
+    mcResetB = 8,
+    mcModifyB = 9,
+    mcShiftB = 10,
+    mcInfo = 11,
+    mcNone = 12, // no command button is down
+};
+inline constexpr int kCommandCount = 12;
+
+// The command button pressed last, mcNone when none is.
+extern TMainCmd mainCmd;
+// Whether the last calculation found a non-empty overlap.
 extern bool overlapValid;
+
+// The four mouse modes keep their button down while the user works on the plot.
+constexpr bool isMouseMode(TMainCmd cmd)
+{
+    return cmd == mcModifyA || cmd == mcShiftA || cmd == mcModifyB || cmd == mcShiftB;
+}
 
 // ---------------------------------------------------------------------------
 // Workspace state.
@@ -113,6 +144,11 @@ void showExtent();
 // of it.
 inline constexpr int kPlotWidth = 801;
 inline constexpr int kPlotHeight = 501;
+// The fine grid: a line every 20 pixels, 40 cells across and 25 down. At
+// every scale a cell is `scale` world units wide.
+inline constexpr int kGridStep = 20;
+inline constexpr int kGridColumns = (kPlotWidth - 1) / kGridStep;
+inline constexpr int kGridRows = (kPlotHeight - 1) / kGridStep;
 
 extern QImage gridBitmap;
 extern QImage plotBitmap;
@@ -136,6 +172,9 @@ void highlightCorner(const TPolyPoint &point);
 void unhighlightCorner(const TPolyPoint &point);
 // Black dots on the corners of the engine's overlap polygon, then showPlot.
 void MarkOverlapCorners();
+// Where the timed overlap run reports: its time into the window's processing
+// time field, its corners as MarkOverlapCorners.
+TOverlapDisplay &plotOverlapDisplay();
 
 // ---------------------------------------------------------------------------
 // Coordinate editor.

@@ -4,6 +4,7 @@
 #include "paintBox.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPainter>
 
 #include <algorithm>
@@ -28,7 +29,6 @@ const QColor kBInvalid(255, 192, 192);
 // use, so every plot looks alike, the very first one included.
 constexpr int kScaleLineWidth = 2;
 constexpr int kOutlineWidth = 2;
-constexpr int kFineGridStep = 20;
 
 // A painter for one of the plot bitmaps, without antialiasing, so lines and
 // fills hit whole pixels.
@@ -245,9 +245,9 @@ void drawFineGrid()
     beginPlotPainter(painter, gridBitmap);
     painter.fillRect(0, 0, W, H, kBackground);
     painter.setPen(QPen(kFineGrid, 1));
-    for (int x = 0; x < W; x += kFineGridStep)
+    for (int x = 0; x < W; x += kGridStep)
         lineExcludingEnd(painter, {x, 0}, {x, H});
-    for (int y = 0; y < H; y += kFineGridStep)
+    for (int y = 0; y < H; y += kGridStep)
         lineExcludingEnd(painter, {0, y}, {W, y});
 }
 
@@ -258,12 +258,12 @@ void drawScaleGrid()
     QPainter painter;
     beginPlotPainter(painter, plotBitmap);
     painter.setPen(QPen(kScaleLine, kScaleLineWidth, Qt::SolidLine, Qt::FlatCap));
-    for (int i = 0; i <= 40; ++i)
+    for (int i = 0; i <= kGridColumns; ++i)
         if (isScaleLine(i, LeftBottom.x))
-            painter.drawLine(QPoint(20 * i, 0), QPoint(20 * i, H));
-    for (int i = 0; i <= 25; ++i)
+            painter.drawLine(QPoint(kGridStep * i, 0), QPoint(kGridStep * i, H));
+    for (int i = 0; i <= kGridRows; ++i)
         if (isScaleLine(i, LeftBottom.y))
-            painter.drawLine(QPoint(0, H - 1 - 20 * i), QPoint(W, H - 1 - 20 * i));
+            painter.drawLine(QPoint(0, H - 1 - kGridStep * i), QPoint(W, H - 1 - kGridStep * i));
 }
 
 void drawPolygon(const TPolygon &polygon, const QColor &colour)
@@ -343,4 +343,25 @@ void MarkOverlapCorners()
         }
     }
     showPlot();
+}
+
+namespace {
+
+class TPlotOverlapDisplay : public TOverlapDisplay
+{
+public:
+    void showProcTime(const std::string &text) override
+    {
+        if (ui.proctext)
+            ui.proctext->setText(QString::fromStdString(text));
+    }
+    void MarkOverlapCorners() override { ::MarkOverlapCorners(); }
+};
+
+} // namespace
+
+TOverlapDisplay &plotOverlapDisplay()
+{
+    static TPlotOverlapDisplay display;
+    return display;
 }

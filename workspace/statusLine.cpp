@@ -5,8 +5,6 @@
 
 QString lastMsg;
 TMsgKind lastMsgKind = mkInfo;
-std::uint8_t mainCmd = 12;
-bool overlapValid = false;
 
 void showMsg(TMsgKind kind, const QString &text)
 {
