@@ -1,4 +1,4 @@
-# Set-up commands: `make run`, `make test`, `make bench`.
+# Set-up commands: `make run`, `make test`; also `make bench` and `make look`.
 # Each installs the Debian packages that are missing, configures and builds.
 
 BUILD ?= build
@@ -7,7 +7,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # The build's own makefiles need not report every directory they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench look clean
 
 deps:
 	@./tools/install-deps.sh
@@ -30,6 +30,11 @@ bench: configure
 		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
 		echo "== $$b"; QT_QPA_PLATFORM=offscreen "$$b" || exit 1; \
 	done
+
+# The program on a virtual X server, as a screenshot in $(BUILD)/look.png.
+look: build
+	@./tools/install-deps.sh look
+	@./tools/look.sh ./$(BUILD)/app/areolith $(BUILD)/look.png
 
 clean:
 	rm -rf $(BUILD)

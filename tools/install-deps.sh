@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need.
-# Quiet and quick when everything is present; runs apt-get update once before
-# installing anything. Works as root or through sudo.
+# Installs the Debian packages the project needs. Quiet and quick when
+# everything is present; runs apt-get update once before installing anything.
+# Works as root or through sudo.
+#
+#   install-deps.sh           what building, testing and benchmarking need
+#   install-deps.sh look      also what `make look` needs to show the program
+#                             under a virtual X server and take a screenshot
 set -euo pipefail
 
 packages=(
+  # Compiler and build.
   g++ cmake make
-  qt6-base-dev libgl-dev
-  fonts-liberation
-  xvfb xauth xdotool imagemagick
+  # Qt 6 (its CMake package needs the OpenGL headers) and the fonts the
+  # program draws with: Liberation Sans has Arial's metrics.
+  qt6-base-dev libgl-dev fonts-liberation
+  # Tests and benchmarks.
   libgtest-dev libbenchmark-dev
+  # The engine's exact integers (Boost.Multiprecision), and the geometry
+  # libraries the tests and benchmarks compare the engine with.
   libboost-dev libgeos-dev libpolyclipping-dev
 )
+
+for group in "$@"; do
+  case "$group" in
+    look) packages+=(xvfb xauth xdotool imagemagick) ;;
+    *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
