@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   libgtest-dev libbenchmark-dev
   libboost-dev libgeos-dev libpolyclipping-dev
+  poppler-utils  # pdftoppm, pdftotext: the printed report's tests read its PDF
 )
 
 missing=()
