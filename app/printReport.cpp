@@ -127,6 +127,18 @@ bool pointInFrame(const TPageFrame &frame, std::int32_t x, std::int32_t y)
 // ---------------------------------------------------------------------------
 // The drawing surface
 
+QFont pageFont(std::int32_t cellHeight)
+{
+    // Liberation Sans has Arial's metrics. Texts are written glyph after
+    // glyph at their design widths, as they are measured: without kerning,
+    // and without hinting, which would round each width to whole pixels.
+    QFont f("Liberation Sans");
+    f.setStyleHint(QFont::SansSerif);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return fontForCellHeight(f, cellHeight);
+}
+
 TPageCanvas::TPageCanvas(const QPaintDevice *device)
     : m_device(device)
 {
@@ -136,10 +148,7 @@ const QFont &TPageCanvas::font(std::int32_t height)
 {
     auto it = m_fonts.find(height);
     if (it == m_fonts.end()) {
-        // Liberation Sans has Arial's metrics.
-        QFont f("Liberation Sans");
-        f.setStyleHint(QFont::SansSerif);
-        it = m_fonts.emplace(height, fontForCellHeight(f, height)).first;
+        it = m_fonts.emplace(height, pageFont(height)).first;
     }
     return it->second;
 }

@@ -73,6 +73,12 @@ struct TPageFrame {
 bool pointInFrame(const TPageFrame &frame, std::int32_t x, std::int32_t y);
 
 // ---------------------------------------------------------------------------
+// The drawing surface of the page
+
+// The page's font "arial" at a character cell height (ascent plus descent)
+// of `cellHeight` printer pixels.
+QFont pageFont(std::int32_t cellHeight);
+
 // The drawing surface of the page: pen, brush, font, lines, filled rectangles
 // and texts, recorded in printer pixels. Texts are measured with the fonts of
 // `device` (the printer); without a device, with the screen's.
