@@ -65,28 +65,13 @@ void BM_RedrawPlot(benchmark::State &state)
 
 void printTable(const TableReporter &rep)
 {
-    const struct {
-        const char *bench;
-        const char *label;
-    } rows[] = {
-        {"BM_PrintReportToPdf", "report to PDF"},
-        {"BM_ComposePage", "page composed only"},
-        {"BM_RedrawPlot", "redrawPlot"},
-    };
-    const auto redraw = rep.nsPerIteration.find("BM_RedrawPlot");
     QPrinter &printer = form->PrintDialog1.Printer();
     std::printf("\nOne printed report, page %d x %d printer pixels at %d dpi, measured in this run:\n\n",
                 printer.width(), printer.height(), printer.resolution());
-    std::printf("%-22s %14s %12s\n", "call", "ns", "x redraw");
-    for (const auto &row : rows) {
-        const auto it = rep.nsPerIteration.find(row.bench);
-        if (it == rep.nsPerIteration.end())
-            continue;
-        std::printf("%-22s %14.0f", row.label, it->second);
-        if (redraw != rep.nsPerIteration.end())
-            std::printf(" %12.2f", it->second / redraw->second);
-        std::printf("\n");
-    }
+    rep.printRatios({{"BM_PrintReportToPdf", "report to PDF"},
+                     {"BM_ComposePage", "page composed only"},
+                     {"BM_RedrawPlot", "redrawPlot"}},
+                    "BM_RedrawPlot", "call", "x redraw");
 }
 
 } // namespace
