@@ -97,7 +97,7 @@ const TClipCase kClipCases[] = {
     {"bottom-left corner, out through the right", {-100, 450}, {700, 250}, 2, true, {100, 401}, {500, 301}},
 };
 
-TEST(PrintClippedLine, DrawsThePartInsideTheFrame)
+TEST(PrintClippedLine, DrawsWhatLiesInsideTheFrame)
 {
     for (const TClipCase &c : kClipCases) {
         SCOPED_TRACE(c.name);
@@ -279,7 +279,7 @@ protected:
     }
 };
 
-TEST_F(ReportPage, ThePartsNumbersForAPage4960Wide)
+TEST_F(ReportPage, QuantitiesOfAPage4960Wide)
 {
     TPageCanvas canvas;
     const TPageLayout p = compose(canvas);
