@@ -347,8 +347,9 @@ TEST_F(ReportPage, QuantitiesOfAPage4960Wide)
         EXPECT_EQ(op->points[0], line.at) << line.text;
     }
     for (const TOp &op : canvas.ops()) {
-        if (op.kind == TPageCanvas::okText)
+        if (op.kind == TPageCanvas::okText) {
             EXPECT_EQ(op.colour, QColor(0, 0, 0)) << str(op.text);
+        }
     }
     EXPECT_TRUE(opsOf(canvas, TPageCanvas::okFill, QColor(0, 0, 0)).empty()) << "no overlap marks";
 }
