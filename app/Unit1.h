@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "korArrayBtn.h"
 #include "paramUnit.h"
+#include "printReport.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -110,6 +111,7 @@ public:
     TFileDialog SaveDialog1;
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog2; // bitmap export: default extension "bmp", filter "*.bmp"
+    TPrintDialog PrintDialog1;
 
     // Navigation and keyboard state.
     std::uint8_t navDir = 0; // 0 none, 1 right, 2 up, 3 left, 4 down

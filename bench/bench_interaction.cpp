@@ -111,29 +111,14 @@ void BM_RepaintOnly(benchmark::State &state)
 
 void printTable(const TableReporter &rep)
 {
-    const struct {
-        const char *bench;
-        const char *label;
-    } rows[] = {
-        {"BM_DragStepModifyA", "drag step, Modify-A"},
-        {"BM_DragStepShiftB", "drag step, Shift-B"},
-        {"BM_HoverStep", "hover step"},
-        {"BM_RedrawAndShow", "redrawPlot + repaint"},
-        {"BM_RepaintOnly", "repaint only"},
-    };
-    const auto redraw = rep.nsPerIteration.find("BM_RedrawAndShow");
     std::printf("\nOne step, mouse move to plot shown, measured in this run (%s platform):\n\n",
                 qPrintable(QGuiApplication::platformName()));
-    std::printf("%-24s %12s %12s\n", "step", "ns", "x redraw");
-    for (const auto &row : rows) {
-        const auto it = rep.nsPerIteration.find(row.bench);
-        if (it == rep.nsPerIteration.end())
-            continue;
-        std::printf("%-24s %12.0f", row.label, it->second);
-        if (redraw != rep.nsPerIteration.end())
-            std::printf(" %12.2f", it->second / redraw->second);
-        std::printf("\n");
-    }
+    rep.printRatios({{"BM_DragStepModifyA", "drag step, Modify-A"},
+                     {"BM_DragStepShiftB", "drag step, Shift-B"},
+                     {"BM_HoverStep", "hover step"},
+                     {"BM_RedrawAndShow", "redrawPlot + repaint"},
+                     {"BM_RepaintOnly", "repaint only"}},
+                    "BM_RedrawAndShow", "step", "x redraw");
 }
 
 } // namespace

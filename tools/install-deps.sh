@@ -19,6 +19,7 @@ packages=(
   # The engine's exact integers (Boost.Multiprecision), and the geometry
   # libraries the tests and benchmarks compare the engine with.
   libboost-dev libgeos-dev libpolyclipping-dev
+  poppler-utils  # pdftoppm, pdftotext: the printed report's tests read its PDF
 )
 
 for group in "$@"; do
