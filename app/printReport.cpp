@@ -39,7 +39,6 @@ constexpr std::int32_t kTextHeight = 18;
 constexpr std::int32_t kHeadingStep = 30; // heading to date line
 constexpr std::int32_t kLineStep = 25;    // date to scale, scale to view window
 constexpr std::int32_t kBlockStep = 30;   // view window to results, results to plot
-constexpr std::int32_t kGridStep = 20;
 constexpr std::int32_t kMarkHalf = 3;     // half the side of an overlap corner mark
 constexpr std::int32_t kTableGap = 40;    // plot to tables
 constexpr std::int32_t kColumnX = 100;    // table's left edge to the end of its x column
@@ -368,12 +367,12 @@ TPageLayout drawReportPage(TPageCanvas &canvas, std::int32_t W, std::int32_t H, 
 
     // The screen plot's 20-pixel grid, 41 vertical and 26 horizontal lines.
     canvas.setPen(kGrid, penWidth(f, 1));
-    for (std::int32_t i = 0; i <= 40; ++i) {
+    for (std::int32_t i = 0; i <= kGridColumns; ++i) {
         const std::int32_t x = pageX(p, kGridStep * i);
         canvas.moveTo(x, p.PT);
         canvas.lineTo(x, p.PB);
     }
-    for (std::int32_t i = 0; i <= 25; ++i) {
+    for (std::int32_t i = 0; i <= kGridRows; ++i) {
         const std::int32_t gy = pageY(p, kGridStep * i);
         canvas.moveTo(p.L, gy);
         canvas.lineTo(p.R, gy);

@@ -14,12 +14,12 @@ packages=(
   # Qt 6 (its CMake package needs the OpenGL headers) and the fonts the
   # program draws with: Liberation Sans has Arial's metrics.
   qt6-base-dev libgl-dev fonts-liberation
-  # Tests and benchmarks.
-  libgtest-dev libbenchmark-dev
+  # Tests and benchmarks; pdftoppm and pdftotext read the printed report's
+  # PDF pages back.
+  libgtest-dev libbenchmark-dev poppler-utils
   # The engine's exact integers (Boost.Multiprecision), and the geometry
   # libraries the tests and benchmarks compare the engine with.
   libboost-dev libgeos-dev libpolyclipping-dev
-  poppler-utils  # pdftoppm, pdftotext: the printed report's tests read its PDF
 )
 
 for group in "$@"; do
