@@ -71,12 +71,17 @@ bool decodeLine(std::string_view utf8, std::string &latin1, std::string &error)
         latin1.push_back(static_cast<char>(code));
         i += len;
     }
-    if (latin1.size() > kMaxLineLength) {
-        error = "line of " + std::to_string(latin1.size()) + " characters; at most " +
-                std::to_string(kMaxLineLength) + " are shown";
-        return false;
-    }
     return true;
+}
+
+// A line as the windows show it holds at most 255 characters.
+bool checkLength(std::string_view shown, std::string &error)
+{
+    if (shown.size() <= kMaxLineLength)
+        return true;
+    error = "line of " + std::to_string(shown.size()) + " characters; at most " + std::to_string(kMaxLineLength) +
+            " are shown";
+    return false;
 }
 
 // The source split into lines; a final line end does not start another line.
@@ -158,9 +163,17 @@ TParsedText parseHelpSource(std::string_view utf8)
             ++pages;
             bodyLines = 0;
             const std::string_view title = line.substr(std::min(line.size(), kPageDirective.size() + 1));
+            if (!checkLength(title, error)) {
+                parsed.errors.push_back({number, error});
+                continue;
+            }
             lastTitle = parsed.lines.size();
             parsed.lines.emplace_back(title);
             sourceLines.push_back(number);
+            continue;
+        }
+        if (!checkLength(line, error)) {
+            parsed.errors.push_back({number, error});
             continue;
         }
         if (pages == 0) {
@@ -202,7 +215,7 @@ TParsedText parseInfoSource(std::string_view utf8)
         ++number;
         if (isComment(raw))
             continue;
-        if (!decodeLine(raw, decoded, error)) {
+        if (!decodeLine(raw, decoded, error) || !checkLength(decoded, error)) {
             parsed.errors.push_back({number, error});
             continue;
         }
