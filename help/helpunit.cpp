@@ -75,10 +75,12 @@ void caption(QWidget *parent, const QString &text, int x, int y)
 // Only horizontal and vertical lines occur.
 void lineTo(QPainter &p, QPoint from, QPoint to, const QColor &colour)
 {
-    const QPoint last = to - QPoint((to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
     if (from == to)
         return;
-    p.fillRect(QRect(from, last).normalized(), colour);
+    const QPoint last = to - QPoint((to.x() > from.x()) - (to.x() < from.x()), (to.y() > from.y()) - (to.y() < from.y()));
+    p.fillRect(QRect(QPoint(std::min(from.x(), last.x()), std::min(from.y(), last.y())),
+                     QPoint(std::max(from.x(), last.x()), std::max(from.y(), last.y()))),
+               colour);
 }
 
 } // namespace
