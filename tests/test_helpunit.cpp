@@ -607,6 +607,28 @@ TEST(HelpText, EveryLineFitsItsField)
     }
 }
 
+// A box's top line runs 5 pixels above its text, through the lower rows of the
+// line above: that line must be empty or boxed itself (a row of a table).
+TEST(HelpText, BoxedLinesDoNotCutTheTextAbove)
+{
+    const TParsedText help = readSource(HELP_SOURCE_FILE, parseHelpSource);
+    ASSERT_TRUE(help.ok());
+    auto steps = [](const std::string &line) {
+        TMarkupCarry carry;
+        return interpretLine(line, mdHelp, Thelpform::kBodyX, 0, markupWidths(), carry);
+    };
+    auto has = [](const std::vector<TDrawStep> &s, TStepKind kind) {
+        return std::any_of(s.begin(), s.end(), [&](const TDrawStep &d) { return d.kind == kind; });
+    };
+    for (std::size_t i = 2; i < help.lines.size(); ++i) {
+        if (i % kPageLines < 2 || !has(steps(help.lines[i]), skBar))
+            continue;
+        const std::vector<TDrawStep> above = steps(help.lines[i - 1]);
+        EXPECT_TRUE(!has(above, skText) || has(above, skBar))
+            << "page " << i / kPageLines + 1 << " line " << i % kPageLines << ": " << help.lines[i];
+    }
+}
+
 TEST(HelpText, ContentsLinesOpenThePagesTheyName)
 {
     const TParsedText help = readSource(HELP_SOURCE_FILE, parseHelpSource);
