@@ -103,6 +103,27 @@ std::vector<std::string_view> splitLines(std::string_view text)
 
 bool isComment(std::string_view line) { return line.starts_with(kComment); }
 
+// Hands every line of the source that is not a comment to `take(number, line)`,
+// decoded into Latin-1; a line that cannot be decoded becomes an error instead.
+// Returns the number of source lines.
+template <typename F>
+int forEachSourceLine(std::string_view utf8, TParsedText &parsed, F &&take)
+{
+    int number = 0;
+    std::string decoded;
+    std::string error;
+    for (const std::string_view raw : splitLines(utf8)) {
+        ++number;
+        if (isComment(raw))
+            continue;
+        if (decodeLine(raw, decoded, error))
+            take(number, std::string_view(decoded));
+        else
+            parsed.errors.push_back({number, error});
+    }
+    return number;
+}
+
 // Drops the empty lines at the end, keeping the first `keep` lines.
 void trimTrailingEmpty(std::vector<std::string> &lines, std::size_t keep = 0)
 {
@@ -136,24 +157,14 @@ TParsedText parseHelpSource(std::string_view utf8)
     int pages = 0;
     int bodyLines = 0;
     std::size_t lastTitle = 0;
-    int number = 0;
-    std::string decoded;
     std::string error;
-    for (const std::string_view raw : splitLines(utf8)) {
-        ++number;
-        if (isComment(raw))
-            continue;
-        if (!decodeLine(raw, decoded, error)) {
-            parsed.errors.push_back({number, error});
-            continue;
-        }
-        const std::string_view line = decoded;
+    const int last = forEachSourceLine(utf8, parsed, [&](int number, std::string_view line) {
         if (line.starts_with('@')) {
             const bool page = line == kPageDirective ||
                               (line.starts_with(kPageDirective) && line[kPageDirective.size()] == ' ');
             if (!page) {
                 parsed.errors.push_back({number, "unknown directive; a page starts with \"@page TITLE\""});
-                continue;
+                return;
             }
             if (pages > 0)
                 while (bodyLines++ < kBodyLines) {
@@ -165,31 +176,31 @@ TParsedText parseHelpSource(std::string_view utf8)
             const std::string_view title = line.substr(std::min(line.size(), kPageDirective.size() + 1));
             if (!checkLength(title, error)) {
                 parsed.errors.push_back({number, error});
-                continue;
+                return;
             }
             lastTitle = parsed.lines.size();
             parsed.lines.emplace_back(title);
             sourceLines.push_back(number);
-            continue;
+            return;
         }
         if (!checkLength(line, error)) {
             parsed.errors.push_back({number, error});
-            continue;
+            return;
         }
         if (pages == 0) {
             if (!line.empty())
                 parsed.errors.push_back({number, "text before the first \"@page TITLE\""});
-            continue;
+            return;
         }
         if (++bodyLines > kBodyLines) {
             if (bodyLines == kBodyLines + 1)
                 parsed.errors.push_back({number, "page " + std::to_string(pages) + " has more than " +
                                                      std::to_string(kBodyLines) + " lines"});
-            continue;
+            return;
         }
         parsed.lines.emplace_back(line);
         sourceLines.push_back(number);
-    }
+    });
     trimTrailingEmpty(parsed.lines, lastTitle + 1);
     sourceLines.resize(parsed.lines.size());
     if (pages == 0)
@@ -197,7 +208,7 @@ TParsedText parseHelpSource(std::string_view utf8)
     if (pages > kMaxPages)
         parsed.errors.push_back({0, std::to_string(pages) + " pages; at most " + std::to_string(kMaxPages)});
     if (pages > 0 && parsed.lines.size() % kPageLines == 0)
-        parsed.errors.push_back({number, "the last page has " + std::to_string(kBodyLines) +
+        parsed.errors.push_back({last, "the last page has " + std::to_string(kBodyLines) +
                                              " lines, so the viewer would add an empty page after it; "
                                              "end the text with a shorter page"});
     if (parsed.ok())
@@ -208,19 +219,13 @@ TParsedText parseHelpSource(std::string_view utf8)
 TParsedText parseInfoSource(std::string_view utf8)
 {
     TParsedText parsed;
-    int number = 0;
-    std::string decoded;
     std::string error;
-    for (const std::string_view raw : splitLines(utf8)) {
-        ++number;
-        if (isComment(raw))
-            continue;
-        if (!decodeLine(raw, decoded, error) || !checkLength(decoded, error)) {
+    forEachSourceLine(utf8, parsed, [&](int number, std::string_view line) {
+        if (checkLength(line, error))
+            parsed.lines.emplace_back(line);
+        else
             parsed.errors.push_back({number, error});
-            continue;
-        }
-        parsed.lines.push_back(decoded);
-    }
+    });
     trimTrailingEmpty(parsed.lines);
     if (parsed.lines.empty())
         parsed.errors.push_back({0, "the info text is empty"});

@@ -75,6 +75,23 @@ bool bodyIsEmpty(const QImage &shown)
     return true;
 }
 
+// Opens `dialog` through `open` (the command's own function), runs `steps` in
+// its modal loop, and closes it afterwards if `steps` did not. Returns the
+// modal result.
+int runModal(QDialog *dialog, void (*open)(), const std::function<void()> &steps)
+{
+    QTimer::singleShot(0, dialog, [&] {
+        if (QTest::qWaitForWindowExposed(dialog))
+            steps();
+        else
+            ADD_FAILURE() << dialog->windowTitle().toStdString() << " was not shown";
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    open();
+    return dialog->result();
+}
+
 // ---------------------------------------------------------------------------
 
 class HelpTest : public ::testing::Test {
@@ -94,21 +111,8 @@ protected:
         EXPECT_TRUE(answers.errorTexts.isEmpty()) << answers.errorTexts.join("; ").toStdString();
     }
 
-    // Opens the window as the help command does, runs `steps` in its modal
-    // loop, and closes it afterwards if `steps` did not. Returns the modal result.
-    int whileOpen(const std::function<void()> &steps)
-    {
-        QTimer::singleShot(0, form.get(), [&] {
-            if (QTest::qWaitForWindowExposed(form.get()))
-                steps();
-            else
-                ADD_FAILURE() << "the help window was not shown";
-            if (form->isVisible())
-                form->reject();
-        });
-        openHelpWindow();
-        return form->result();
-    }
+    // Opens the window as the help command does and runs `steps` in its modal loop.
+    int whileOpen(const std::function<void()> &steps) { return runModal(form.get(), openHelpWindow, steps); }
 
     void key(int k) { QTest::keyClick(form->windowHandle(), Qt::Key(k)); }
 
@@ -678,19 +682,7 @@ protected:
         form.reset();
     }
 
-    int whileOpen(const std::function<void()> &steps)
-    {
-        QTimer::singleShot(0, form.get(), [&] {
-            if (QTest::qWaitForWindowExposed(form.get()))
-                steps();
-            else
-                ADD_FAILURE() << "the info window was not shown";
-            if (form->isVisible())
-                form->reject();
-        });
-        openInfoWindow();
-        return form->result();
-    }
+    int whileOpen(const std::function<void()> &steps) { return runModal(form.get(), openInfoWindow, steps); }
 
     // The window as it paints its text.
     QImage paint(const std::vector<std::string> &lines)
