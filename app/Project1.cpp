@@ -11,8 +11,8 @@ int main(int argc, char **argv)
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     TApplication app(argc, argv);
     TForm1 Form1;
-    THelpForm help(&Form1);
-    TInfoForm info(&Form1);
+    Thelpform help(&Form1);
+    Tinfoform info(&Form1);
     helpform = &help;
     infoform = &info;
     Form1.show();
