@@ -7,7 +7,7 @@
 // Ends with a table of ns per call and each one's time as a multiple of the
 // plot redraw's.
 #include "Unit1.h"
-#include "dialogs.h"
+#include "answeringDialogs.h"
 #include "paramUnit.h"
 #include "printReport.h"
 
