@@ -13,6 +13,12 @@ packages=(
   libboost-dev libgeos-dev libpolyclipping-dev
 )
 
+# `install-deps.sh fuzz`: also clang with libFuzzer and the sanitizers, for
+# `make fuzz` only.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
