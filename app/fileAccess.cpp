@@ -159,7 +159,9 @@ void replaceFile(const std::string &path, std::span<const std::uint8_t> bytes)
     const std::string target = resolveLinks(path);
     struct stat old{};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing && !S_ISREG(old.st_mode))
+    // A file its owner made read-only stays protected, as writing into it
+    // would be refused.
+    if (replacing && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
         fail(kAccessDenied);
 
     const std::string folder = folderOf(target);

@@ -32,7 +32,8 @@ std::vector<std::uint8_t> readFileStart(const std::string &path, std::size_t siz
 // a new file in the same folder, which is flushed to the disk and then renamed
 // over `path`; on any failure it is removed again. A symbolic link at `path`
 // stays a link and the file it names is replaced; a replaced file keeps its
-// permissions. The name is used exactly as given: nothing is appended.
+// permissions, and a file without write permission is not replaced. The name
+// is used exactly as given: nothing is appended.
 void replaceFile(const std::string &path, std::span<const std::uint8_t> bytes);
 
 } // namespace fileio

@@ -534,14 +534,22 @@ TEST_F(PolyFile, FilesThatCannotBeReadChangeNothing)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.path == locked && lockedReadable) {
-            std::cout << "[ SKIPPED ROW ] no read permission: this user reads any file (root)\n";
+        // Root reads any file; for this row it acts as an ordinary user.
+        const bool asNobody = row.path == locked && lockedReadable && ::geteuid() == 0;
+        if (row.path == locked && lockedReadable && !asNobody) {
+            std::cout << "[ SKIPPED ROW ] no read permission: this user reads any file\n";
             continue;
         }
         const Snapshot before = snapshot();
         fillResultFields();
         answers.errorTexts.clear();
+        if (asNobody) {
+            ASSERT_EQ(::seteuid(65534), 0);
+        }
         load(row.path);
+        if (asNobody) {
+            ASSERT_EQ(::seteuid(0), 0);
+        }
         expectResultFieldsCleared();
         expectSame(before, snapshot());
         EXPECT_EQ(answers.errorTexts, QStringList{row.errorBox}) << "one error box";
@@ -655,47 +663,36 @@ TEST_F(PolyFile, SaveReplacesAnOldFileWithoutAskingAndKeepsItsModeAndLinks)
     EXPECT_EQ(readAll(name)[8], 5) << "the new scale index";
 }
 
-// Makes a folder refuse new entries, also for a user whom permissions do not
-// stop (root): its write permission goes and, where that is not enough, it
-// gets the immutable attribute. Both are undone at the end.
-class LockedFolder {
+// Makes a file or folder refuse writing (a folder: new entries), also for a
+// user whom permissions do not stop (root): its write permission goes and,
+// where that is not enough, it gets the immutable attribute. Both are undone
+// at the end.
+class ReadOnly {
 public:
-    explicit LockedFolder(const QString &path) : m_path(QFile::encodeName(path).toStdString())
+    explicit ReadOnly(const QString &path) : m_path(QFile::encodeName(path).toStdString())
     {
-        ::chmod(m_path.c_str(), 0555);
-        if (!canCreate()) {
-            m_locked = true;
-            return;
-        }
-        const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
-        m_locked = !canCreate();
+        struct stat st{};
+        ::stat(m_path.c_str(), &st);
+        m_folder = S_ISDIR(st.st_mode);
+        m_mode = st.st_mode & 0777;
+        ::chmod(m_path.c_str(), m_folder ? 0555 : 0444);
+        if (writable())
+            m_immutable = setImmutable(true);
+        m_locked = !writable();
     }
-    ~LockedFolder()
+    ~ReadOnly()
     {
-        if (m_immutable) {
-            const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY);
-            int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            if (fd >= 0)
-                ::close(fd);
-        }
-        ::chmod(m_path.c_str(), 0755);
+        if (m_immutable)
+            setImmutable(false);
+        ::chmod(m_path.c_str(), m_mode);
     }
     bool locked() const { return m_locked; }
 
 private:
-    bool canCreate() const
+    bool writable() const
     {
+        if (!m_folder)
+            return ::access(m_path.c_str(), W_OK) == 0;
         const std::string probe = m_path + "/probe";
         const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd < 0)
@@ -704,8 +701,24 @@ private:
         ::unlink(probe.c_str());
         return true;
     }
+    bool setImmutable(bool on) const
+    {
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
 
     std::string m_path;
+    bool m_folder = false;
+    mode_t m_mode = 0;
     bool m_locked = false;
     bool m_immutable = false;
 };
@@ -714,21 +727,24 @@ private:
 // left beside it, the caption and the workspace unchanged.
 TEST_F(PolyFile, FailedSavesLeaveTheOldFileAndChangeNothing)
 {
+    enum TSetUp { suNone, suReadOnlyFolder, suReadOnlyFile, suSizeLimit };
     struct Row {
         const char *name;
         const char *file; // in the temporary folder
+        TSetUp setUp;
         const char *errorBox;
     };
     const Row rows[] = {
-        {"a folder without write permission", "locked/old.pol", "File access denied"},
-        {"a file-size limit while writing", "limited.pol", "Disk write error"},
-        {"a target that is a folder", "folder.pol", "File access denied"},
-        {"a folder that does not exist", "nowhere/new.pol", "Path not found"},
+        {"a folder without write permission", "locked/old.pol", suReadOnlyFolder, "File access denied"},
+        {"an old file without write permission", "readonly.pol", suReadOnlyFile, "File access denied"},
+        {"a file-size limit while writing", "limited.pol", suSizeLimit, "Disk write error"},
+        {"a target that is a folder", "folder.pol", suNone, "File access denied"},
+        {"a folder that does not exist", "nowhere/new.pol", suNone, "Path not found"},
     };
     QDir(dir.path()).mkdir("locked");
     QDir(dir.path()).mkdir("folder.pol");
     // The old files are workspaces saved earlier.
-    for (const char *old : {"locked/old.pol", "limited.pol"}) {
+    for (const char *old : {"locked/old.pol", "readonly.pol", "limited.pol"}) {
         save(dir.filePath(old));
         ASSERT_TRUE(answers.errorTexts.isEmpty());
     }
@@ -746,14 +762,14 @@ TEST_F(PolyFile, FailedSavesLeaveTheOldFileAndChangeNothing)
         const Snapshot state = snapshot();
         answers.errorTexts.clear();
 
-        if (std::string(row.name).starts_with("a folder without")) {
-            LockedFolder lock(folder);
+        if (row.setUp == suReadOnlyFolder || row.setUp == suReadOnlyFile) {
+            ReadOnly lock(row.setUp == suReadOnlyFolder ? folder : name);
             if (!lock.locked()) {
-                std::cout << "[ SKIPPED ROW ] " << row.name << ": the folder cannot be made read-only here\n";
+                std::cout << "[ SKIPPED ROW ] " << row.name << ": it cannot be made read-only here\n";
                 continue;
             }
             save(name);
-        } else if (std::string(row.name).starts_with("a file-size limit")) {
+        } else if (row.setUp == suSizeLimit) {
             // The program itself ignores the signal of a too large write, so
             // that the write fails instead of ending the program.
             const auto previous = std::signal(SIGXFSZ, SIG_IGN);
