@@ -1,4 +1,4 @@
-# Set-up commands: `make run`, `make test`; also `make bench` and `make look`.
+# Set-up commands: `make run`, `make test`; also `make bench`, `make look`, `make fuzz`.
 # Each installs the Debian packages that are missing, configures and builds.
 
 BUILD ?= build
@@ -7,7 +7,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # The build's own makefiles need not report every directory they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test bench look clean
+.PHONY: deps configure build run test bench look fuzz clean
 
 deps:
 	@./tools/install-deps.sh
@@ -35,6 +35,20 @@ bench: configure
 look: build
 	@./tools/install-deps.sh look
 	@./tools/look.sh ./$(BUILD)/app/areolith $(BUILD)/look.png
+
+# The record reader of the polygon file under libFuzzer with AddressSanitizer
+# and UndefinedBehaviorSanitizer, in a build of its own made with clang. New
+# inputs go to $(BUILD)-fuzz/corpus, failing ones to $(BUILD)-fuzz/crashes;
+# the committed corpus and crash inputs are read, never written.
+FUZZ_RUNS    ?= 1000000
+FUZZ_SECONDS ?= 600
+fuzz:
+	@./tools/install-deps.sh fuzz
+	@cmake -S tests/fuzz -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS)
+	@mkdir -p $(BUILD)-fuzz/corpus $(BUILD)-fuzz/crashes
+	@$(BUILD)-fuzz/fuzz_polyRecord -runs=$(FUZZ_RUNS) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		-artifact_prefix=$(BUILD)-fuzz/crashes/ $(BUILD)-fuzz/corpus tests/fuzz/corpus tests/fuzz/crashes
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,100 @@
 // The polygon file: both polygons, the view and the scale in one binary record.
+//
+// Save writes the whole record into a new file beside the chosen one and puts
+// it in place only when it is complete, so a failed save leaves the user's old
+// file as it was. Load reads and checks the whole record before it changes
+// anything: a file is taken over completely or not at all.
 #include "Unit1.h"
 
-void TForm1::loadPolygonFile() {}
+#include "fileAccess.h"
+#include "polyRecord.h"
 
-void TForm1::savePolygonFile() {}
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+
+std::string localPath(const QString &name) { return QFile::encodeName(name).toStdString(); }
+
+QString captionFor(const QString &name)
+{
+    return QString(TForm1::kCaption) + " " + QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath());
+}
+
+// The shape check of a loaded polygon. A check that fails on an arithmetic
+// fault (corners near the end of the double range overflow its products)
+// cannot vouch for the shape: the polygon counts as wrong, is drawn pale, and
+// "calculate" answers "wrong shape" instead of failing each time.
+bool loadedShapeOK(const TPolygon &polygon)
+{
+    try {
+        return CheckShape(polygon);
+    } catch (const TRunError &) {
+        return false;
+    }
+}
+
+// Selects the entry showing `count` without raising the list's change handler
+// (that listens to user picks only); no entry matches a count outside 3..12.
+void selectCount(QComboBox *box, int count) { box->setCurrentIndex(box->findText(QString::number(count))); }
+
+} // namespace
+
+void TForm1::savePolygonFile()
+{
+    TSaveRecord record;
+    record.scaleIndex = rt::narrow<std::uint8_t>(scalebox->currentIndex());
+    record.polyA = polyA;
+    record.polyB = polyB;
+    record.RightTop = RightTop;
+    record.LeftBottom = LeftBottom;
+    const TRecordBytes bytes = writeSaveRecord(record);
+
+    if (!SaveDialog1.Execute(this))
+        return;
+    fileio::replaceFile(localPath(SaveDialog1.FileName), bytes);
+    setWindowTitle(captionFor(SaveDialog1.FileName));
+}
+
+void TForm1::loadPolygonFile()
+{
+    Atext->clear();
+    Btext->clear();
+    OVtext->clear();
+
+    OpenDialog1.FileName.clear();
+    if (!OpenDialog1.Execute(this))
+        return;
+    const QString name = OpenDialog1.FileName;
+    const std::vector<std::uint8_t> bytes = fileio::readFileStart(localPath(name), kSaveRecordSize);
+    TSaveRecord record;
+    if (readSaveRecord(bytes, record) != rcAccepted) {
+        showMsg(mkError, "cannot read file");
+        return;
+    }
+    // Everything that can fail is done before the workspace changes.
+    const bool aOK = loadedShapeOK(record.polyA);
+    const bool bOK = loadedShapeOK(record.polyB);
+
+    polyA = record.polyA;
+    polyB = record.polyB;
+    RightTop = record.RightTop;
+    LeftBottom = record.LeftBottom;
+    // The numeric scale is the selected entry's number, read as a change of
+    // the scale reads it; the view keeps the loaded corners.
+    scalebox->setCurrentIndex(record.scaleIndex);
+    bool failure = false;
+    scale = parseField(scalebox->currentText(), failure);
+    selectCount(AanglesSelect, polyA.count);
+    selectCount(Banglesselect, polyB.count);
+    AshapeOK = aOK;
+    BshapeOK = bOK;
+
+    showExtent();
+    showCoords();
+    redrawPlot();
+    setWindowTitle(captionFor(name));
+}

@@ -6,6 +6,8 @@
 #   install-deps.sh           what building, testing and benchmarking need
 #   install-deps.sh look      also what `make look` needs to show the program
 #                             under a virtual X server and take a screenshot
+#   install-deps.sh fuzz      also clang with libFuzzer and the sanitizers,
+#                             for `make fuzz`
 set -euo pipefail
 
 packages=(
@@ -25,6 +27,7 @@ packages=(
 for group in "$@"; do
   case "$group" in
     look) packages+=(xvfb xauth xdotool imagemagick) ;;
+    fuzz) packages+=(clang libclang-rt-dev) ;;
     *) echo "install-deps: unknown group '$group'" >&2; exit 2 ;;
   esac
 done
