@@ -1,20 +1,50 @@
 #include "application.h"
 
 #include "dialogs.h"
+#include "paramUnit.h"
 
 #include <QString>
 
-void showCurrentException()
+namespace {
+
+// The error box being open, and what failed meanwhile.
+bool boxOpen = false;
+QString missedText;
+bool missed = false;
+
+QString currentExceptionText()
 {
-    QString text;
     try {
         throw;
     } catch (const std::exception &e) {
-        text = QString::fromLocal8Bit(e.what());
+        return QString::fromLocal8Bit(e.what());
     } catch (...) {
-        text = "Unknown error";
+        return "Unknown error";
     }
-    dialogs().showErrorBox(QApplication::activeWindow(), text);
+}
+
+} // namespace
+
+void showCurrentException()
+{
+    const QString text = currentExceptionText();
+    if (boxOpen) {
+        missedText = text;
+        missed = true;
+        return;
+    }
+    struct TBoxOpen {
+        TBoxOpen() { boxOpen = true; }
+        ~TBoxOpen() { boxOpen = false; }
+    };
+    {
+        const TBoxOpen open;
+        dialogs().showErrorBox(QApplication::activeWindow(), text);
+    }
+    if (missed) {
+        missed = false;
+        showMsg(mkError, missedText);
+    }
 }
 
 TApplication::TApplication(int &argc, char **argv)
