@@ -673,8 +673,10 @@ void TForm1::BtextBtnClick()
 
 void TForm1::EditOKBtnClick()
 {
-    applyEdits();
+    // Cleared first: an apply that fails half-way must not leave the report
+    // an overlap of polygons that have changed since.
     overlapValid = false;
+    applyEdits();
 }
 
 void TForm1::calcBtnClick()

@@ -357,6 +357,58 @@ TEST_F(Window, EscapingErrorsReachTheMessageBox)
     EXPECT_TRUE(form->isVisible());
 }
 
+// An object whose events fail with the text they carry.
+class TFailingEvent : public QEvent
+{
+public:
+    explicit TFailingEvent(const char *text) : QEvent(QEvent::User), text(text) {}
+    const char *text;
+};
+
+class TFailingObject : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw TRunError(static_cast<TFailingEvent *>(e)->text);
+        return QObject::event(e);
+    }
+};
+
+// The box runs its own event loop; errors raised there (a timer, repaints,
+// mouse moves) open no box of their own. The last of them is shown in red in
+// the status line once the box has closed, and the next error after that
+// opens a box again.
+TEST_F(Window, ErrorsWhileTheBoxIsOpenOpenNoMoreBoxes)
+{
+    TFailingObject failing;
+    const auto boxTexts = [this] { return str(answers.errorTexts.join("; ")); };
+    answers.modalErrorBox = true;
+    int boxes = 0;
+    answers.whileErrorBoxOpen = [&] {
+        if (boxes++ > 0)
+            return; // a box over the box: closes at once
+        for (const char *text : {"second", "third", "fourth"})
+            QCoreApplication::postEvent(&failing, new TFailingEvent(text));
+        settle();
+        EXPECT_EQ(boxTexts(), "first") << "no box over the box";
+    };
+    showMsg(mkInfo, "before");
+    QCoreApplication::postEvent(&failing, new TFailingEvent("first"));
+    settle();
+    EXPECT_EQ(boxTexts(), "first");
+    EXPECT_EQ(str(form->msgbox->text()), "fourth");
+    EXPECT_EQ(colourOf(form->msgbox), hex(kRed));
+    EXPECT_EQ(str(lastMsg), "fourth");
+
+    answers.whileErrorBoxOpen = nullptr;
+    QCoreApplication::postEvent(&failing, new TFailingEvent("fifth"));
+    settle();
+    EXPECT_EQ(boxTexts(), "first; fifth");
+    EXPECT_EQ(str(form->msgbox->text()), "fourth") << "nothing was missed this time";
+}
+
 // ---------------------------------------------------------------------------
 // Typed coordinates
 
@@ -386,16 +438,18 @@ TEST_F(Window, FarCoordinatesKeepThePlotUsable)
 {
     // Corner 2 of A typed far away: the visible parts are drawn and the
     // program goes on. Near the double range the shape check itself
-    // overflows: that is reported once, and A then counts as a wrong shape.
+    // overflows: that is reported once, A then counts as a wrong shape, and
+    // the status line does not claim "edit OK" for it.
     struct Row {
         const char *name;
         const char *x, *y;
         QStringList errors;
         bool shapeOK;
+        const char *message;
     };
-    const Row rows[] = {{"1e20", "1e20", "8", {}, true},
-                        {"-1e20", "-1e20", "-1e20", {}, true},
-                        {"1e308", "1e308", "8", {"Floating point overflow"}, false}};
+    const Row rows[] = {{"1e20", "1e20", "8", {}, true, "edit OK"},
+                        {"-1e20", "-1e20", "-1e20", {}, true, "edit OK"},
+                        {"1e308", "1e308", "8", {"Floating point overflow"}, false, ""}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         command(mcReset);
@@ -403,8 +457,11 @@ TEST_F(Window, FarCoordinatesKeepThePlotUsable)
         answers.errorTexts.clear();
         typeInto(3, r.x);
         typeInto(4, r.y);
+        overlapValid = true;
+        showMsg(mkInfo, "edit OK"); // from an earlier edit: not left standing
         click(form->EditOKBtn);
-        EXPECT_EQ(str(form->msgbox->text()), "edit OK");
+        EXPECT_EQ(str(form->msgbox->text()), r.message);
+        EXPECT_FALSE(overlapValid) << "OK clears it even when applying fails";
         EXPECT_EQ(answers.errorTexts, r.errors);
         EXPECT_EQ(AshapeOK, r.shapeOK);
         EXPECT_EQ(polyA.points[2].x, std::stod(r.x));

@@ -6,7 +6,6 @@
 
 #include <cfloat>
 #include <charconv>
-#include <exception>
 #include <string>
 
 void showCoords()
@@ -127,26 +126,18 @@ void applyEdits()
             return;
         }
     }
-    showMsg(mkInfo, "edit OK");
     for (int k = 1; k <= n; ++k)
         target.points[k] = {values[2 * k - 1], values[2 * k]};
-    // A shape check that fails on an arithmetic fault (corners near the
-    // double range overflow its products) cannot vouch for the shape: the
-    // polygon counts as wrong and is drawn pale, so the plot shows the applied
-    // corners and "calculate" refuses them; the fault itself is still reported.
+    // A fault of the shape check leaves the applied corners drawn pale and
+    // "calculate" refusing them; it is raised only then, and "edit OK" is
+    // not claimed for an edit whose check failed.
     std::exception_ptr fault;
-    const auto check = [&fault](const TPolygon &p) {
-        try {
-            return CheckShape(p);
-        } catch (...) {
-            if (!fault)
-                fault = std::current_exception();
-            return false;
-        }
-    };
-    AshapeOK = check(polyA);
-    BshapeOK = check(polyB);
+    AshapeOK = checkShapeOf(polyA, fault);
+    BshapeOK = checkShapeOf(polyB, fault);
     redrawPlot();
-    if (fault)
+    if (fault) {
+        showMsg(mkInfo, QString());
         std::rethrow_exception(fault);
+    }
+    showMsg(mkInfo, "edit OK");
 }

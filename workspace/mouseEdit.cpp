@@ -104,18 +104,23 @@ void hoverOver(const TPolygon &polygon)
 }
 
 // One drag step of "Modify-A" / "Modify-B": the corner goes to the pointer and
-// the polygon's shape is checked at once.
+// the polygon's shape is checked at once. A check that fails on a fault shows
+// the shape error and the pale polygon like any failed check, and the fault
+// is raised only after that.
 void moveCorner(TPolygon &polygon, bool &shapeOK, const char *shapeError)
 {
     polygon.points[selCorner] = {pixelToWorldX(mouseX), pixelToWorldY(mouseY)};
     showCoords();
-    shapeOK = CheckShape(polygon);
+    std::exception_ptr fault;
+    shapeOK = checkShapeOf(polygon, fault);
     if (shapeOK)
         showMsg(mkInfo, QString());
     else
         showMsg(mkError, shapeError);
     redrawPlot();
     highlight(polygon.points[selCorner]);
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
 // One drag step of "Shift-A" / "Shift-B": the shape does not change, so there
