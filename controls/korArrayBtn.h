@@ -14,6 +14,10 @@
 // update()/repaint() without a rectangle, the window being exposed). Painting
 // the control anywhere but on screen (grab(), render()) is not a repaint: it
 // shows the image as it is and keeps the hover.
+//
+// A press on the control always meets its release: when the release cannot
+// arrive (a modal window opened while the mouse button was held, or the
+// button is found up at the next move), the control releases as if it had.
 #pragma once
 
 #include <QColor>
@@ -77,6 +81,7 @@ signals:
     void OnLeave(TKorArrayBtn *sender);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -108,6 +113,9 @@ private:
     void MouseMove(int X, int Y);
     void MouseUp(Qt::MouseButton button);
     void MouseLeave();
+    // Mouse-ups for the buttons pressed on the control that are no longer
+    // held, when their releases cannot arrive.
+    void releaseLost(Qt::MouseButtons stillHeld);
 
     bool ensureImage();
     void requestFullRepaint();
@@ -126,6 +134,7 @@ private:
     // always reads stHidden.
     TArray<std::uint8_t, 0, 48> m_btnState{};
     std::uint8_t m_pressedBtn = kNoBtn;
+    Qt::MouseButtons m_heldButtons; // pressed on the control, release not yet seen
     QColor m_color;
 
     QImage m_image;              // backing image of the whole control

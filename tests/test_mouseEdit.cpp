@@ -4,10 +4,14 @@
 // plot while a button is held.
 #include "formFixture.h"
 
+#include <QDialog>
+#include <QMouseEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -487,6 +491,102 @@ TEST_F(MouseEdit, ThePlotKeepsThePointerWhileAButtonIsHeld)
     releasePlot(300, 700);
     EXPECT_EQ(dragState, 0) << "the release outside still ends the drag";
     EXPECT_EQ(selCorner, 0);
+}
+
+// A's first corner typed as 1e308: every shape check of A then overflows.
+// The error box of the general handler is modal and takes the mouse, so the
+// release of the drag's button goes to it. The failing step still shows the
+// moved corner, the pale polygon and the shape error; its fault is shown in
+// one box, and the drag ends with it: the moves after the box, with no
+// button held, move nothing and open no more boxes.
+TEST_F(MouseEdit, AFailingDragStepShowsOneBoxAndEndsTheDrag)
+{
+    typeInto(1, "1e308");
+    click(form->EditOKBtn);
+    ASSERT_EQ(answers.errorTexts, QStringList{"Floating point overflow"});
+    ASSERT_FALSE(AshapeOK);
+
+    answers.modalErrorBox = true;
+    answers.whileErrorBoxOpen = [this] { releasePlot(500, 300); };
+    selectMode(mcModifyA);
+    movePlot(450, 340);
+    pressPlot(450, 340);
+    movePlot(460, 330);
+    movePlot(500, 300);
+    EXPECT_EQ(answers.errorTexts, (QStringList{"Floating point overflow", "Floating point overflow"}));
+    EXPECT_EQ(dragState, 0) << "the box ended the drag";
+    EXPECT_EQ(selCorner, 0);
+    // The step is whole: corner, fields, flag, message and plot agree.
+    EXPECT_EQ(polyA.points[2].x, 25.0);
+    EXPECT_EQ(polyA.points[2].y, 10.0);
+    EXPECT_EQ(form->coordEdits[3]->text().toStdString(), "25.000");
+    EXPECT_FALSE(AshapeOK);
+    EXPECT_EQ(text(form->msgbox), "A-shape error");
+    EXPECT_EQ(textColour(form->msgbox), QColor(255, 0, 0));
+    EXPECT_EQ(hex(plotBitmap.pixel(500, 300)), hex(kPaleBlue)) << "the moved corner, drawn pale";
+
+    const TPolygon after = polyA;
+    const QImage plot = plotBitmap.copy();
+    for (QPoint p : {QPoint(600, 250), QPoint(650, 200), QPoint(450, 340), QPoint(500, 300)})
+        movePlot(p.x(), p.y());
+    EXPECT_EQ(answers.errorTexts.size(), 2) << "no box per move";
+    EXPECT_EQ(std::memcmp(&after, &polyA, sizeof polyA), 0) << "moves without a button move nothing";
+    EXPECT_EQ(plotBitmap, plot);
+    EXPECT_EQ(dragState, 1) << "hovering goes on: the corner is highlighted again";
+}
+
+// A drag whose release cannot reach the plot ends all the same: when a modal
+// window opens during it (the release goes to that window), and when a move
+// arrives with no button held (the release went elsewhere).
+TEST_F(MouseEdit, ADragEndsWhenItsReleaseCannotArrive)
+{
+    struct Row {
+        const char *name;
+        std::function<void()> loseTheRelease;
+        bool stillHeldForQt; // the test's pointer still counts the button as held
+    };
+    const Row rows[] = {
+        {"a modal window opens",
+         [this] {
+             QDialog box(form.get());
+             QTimer::singleShot(0, &box, [&] {
+                 releasePlot(510, 300);
+                 box.reject();
+             });
+             box.exec();
+         },
+         false},
+        {"a move arrives with no button held",
+         [this] {
+             const QPointF at(510, 300);
+             QMouseEvent move(QEvent::MouseMove, at, form->PaintBox1->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                              Qt::NoModifier);
+             QCoreApplication::sendEvent(form->PaintBox1, &move);
+         },
+         true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        clickCommand(mcReset);
+        selectMode(mcModifyA);
+        movePlot(450, 340);
+        pressPlot(450, 340);
+        movePlot(460, 330);
+        movePlot(500, 300);
+        ASSERT_EQ(dragState, 3);
+        ASSERT_EQ(polyA.points[2].x, 25.0);
+        row.loseTheRelease();
+        movePlot(600, 200);
+        EXPECT_EQ(dragState, 0);
+        EXPECT_EQ(polyA.points[2].x, 25.0) << "the corner stays where the drag left it";
+        EXPECT_EQ(polyA.points[2].y, 10.0);
+        EXPECT_EQ(countPixels(shown(), kMagenta), 0) << "no highlight left behind";
+        movePlot(500, 300);
+        EXPECT_EQ(dragState, 1) << "hovering over the corner highlights it again";
+        EXPECT_TRUE(answers.errorTexts.isEmpty());
+        if (row.stillHeldForQt)
+            releasePlot(500, 300);
+    }
 }
 
 TEST_F(MouseEdit, ACornerFarOutsideTheViewIsNeverPickedAndFailsNothing)

@@ -2,6 +2,7 @@
 
 #include "paramUnit.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -126,20 +127,48 @@ void TPaintBox::paintEvent(QPaintEvent *)
     paintMarks(painter);
 }
 
+void TPaintBox::releaseLost(Qt::MouseButtons stillHeld, Qt::KeyboardModifiers shift)
+{
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
+        if ((m_heldButtons & b) && !(stillHeld & b)) {
+            m_heldButtons &= ~Qt::MouseButtons(b);
+            emit mouseReleased(b, shift, m_lastPos.x(), m_lastPos.y());
+        }
+    }
+    m_heldButtons &= stillHeld;
+}
+
+bool TPaintBox::event(QEvent *event)
+{
+    // A modal window that opens now takes the mouse: the releases of the
+    // buttons held on the box go to it, so the box reports them at once.
+    if (event->type() == QEvent::WindowBlocked)
+        releaseLost(Qt::NoButton, QGuiApplication::keyboardModifiers());
+    return QWidget::event(event);
+}
+
 void TPaintBox::mouseMoveEvent(QMouseEvent *event)
 {
+    // A button pressed here and no longer held was released where the
+    // release could not reach the box.
+    releaseLost(event->buttons(), event->modifiers());
     const QPoint p = event->position().toPoint();
+    m_lastPos = p;
     emit mouseMoved(event->modifiers(), p.x(), p.y());
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
+    m_lastPos = p;
+    m_heldButtons |= event->button();
     emit mousePressed(event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TPaintBox::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
+    m_lastPos = p;
+    m_heldButtons &= ~Qt::MouseButtons(event->button());
     emit mouseReleased(event->button(), event->modifiers(), p.x(), p.y());
 }
