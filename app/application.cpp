@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <csignal>
+
 namespace {
 
 // The error box being open, and what failed meanwhile.
@@ -50,6 +52,9 @@ void showCurrentException()
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // By default the kernel ends a process that writes beyond its file-size
+    // limit; ignored, the write fails and the export reports it.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

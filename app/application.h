@@ -33,6 +33,8 @@ class TApplication : public QApplication
     Q_OBJECT
 
 public:
+    // Also prepares the process: a write beyond the file-size limit fails
+    // with an error instead of ending the program.
     TApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };

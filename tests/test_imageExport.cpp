@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <csignal>
+#include <algorithm>
 #include <cstring>
 #include <sys/resource.h>
 
@@ -111,19 +111,26 @@ TEST_F(ImageExport, CancelWritesNothingAndSaysNothing)
 }
 
 // A failed export: the error box, the old file as it was, no temporary file,
-// the status line and the workspace unchanged.
+// the status line and the workspace unchanged. A write beyond the process's
+// file-size limit fails like a full disk; the program (its application
+// class, which this suite runs under) is not ended by the kernel's signal.
 TEST_F(ImageExport, FailuresLeaveTheOldFileAndChangeNothingElse)
 {
+    // 54 bytes of header and 501 rows of 801 pixels, 3 bytes each, padded to 4.
+    constexpr rlim_t kBitmapSize = 54 + 501 * 2404;
+    constexpr rlim_t kNoLimit = RLIM_INFINITY;
     struct Row {
         const char *name;
-        const char *file;           // relative to the temporary directory
-        bool limitFileSize;         // writes beyond 64 KiB fail
+        const char *file;   // relative to the temporary directory
+        rlim_t sizeLimit;   // writes beyond it fail
         const char *errorStart;
     };
     const Row rows[] = {
-        {"no such folder", "missing/plot.bmp", false, "Cannot create file"},
-        {"the disk fills up while writing", "plot.bmp", true, "Stream write error"},
-        {"the name is a folder", "folder.bmp", false, "Cannot create file"},
+        {"no such folder", "missing/plot.bmp", kNoLimit, "Cannot create file"},
+        {"the disk fills up while writing", "plot.bmp", 64 * 1024, "Stream write error"},
+        {"nothing can be written", "plot.bmp", 0, "Stream write error"},
+        {"the last byte does not fit", "plot.bmp", kBitmapSize - 1, "Stream write error"},
+        {"the name is a folder", "folder.bmp", kNoLimit, "Cannot create file"},
     };
     QDir(dir.path()).mkdir("folder.bmp");
     for (const Row &row : rows) {
@@ -143,18 +150,14 @@ TEST_F(ImageExport, FailuresLeaveTheOldFileAndChangeNothingElse)
         const QImage plot = plotBitmap.copy();
 
         rlimit saved{};
-        if (row.limitFileSize) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &saved);
-            rlimit small = saved;
-            small.rlim_cur = 64 * 1024;
-            setrlimit(RLIMIT_FSIZE, &small);
-        }
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = std::min(row.sizeLimit, saved.rlim_cur);
+        setrlimit(RLIMIT_FSIZE, &limited);
         answers.errorTexts.clear();
         answers.fileAnswers = {name};
         ctrl(Qt::Key_F);
-        if (row.limitFileSize)
-            setrlimit(RLIMIT_FSIZE, &saved);
+        setrlimit(RLIMIT_FSIZE, &saved);
 
         ASSERT_EQ(answers.errorTexts.size(), 1) << "the error box";
         EXPECT_TRUE(answers.errorTexts.front().startsWith(row.errorStart)) << answers.errorTexts.front().toStdString();
