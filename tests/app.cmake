@@ -8,3 +8,7 @@ areolith_test(test_paramUnit
 areolith_test(test_Unit1
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test_Unit1.cpp
     LIBS app GTest::gtest Qt6::Test)
+# The program's own dialogs behind the seam, opened for real.
+areolith_test(test_dialogs
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test_dialogs.cpp
+    LIBS app qt_test_main Qt6::Test)
