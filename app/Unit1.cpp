@@ -527,23 +527,35 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-        // Opening and closing a list's popup moves the focus only for a
-        // moment, and switching to another window and back leaves the
-        // window's focused control as it was: neither enters or leaves it.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-            return false;
-        const bool in = type == QEvent::FocusIn;
-        if (watched == AanglesSelect)
-            guarded([&] { in ? AanglesSelectEnter() : AanglesSelectExit(); });
-        else if (watched == Banglesselect)
-            guarded([&] { in ? BanglesselectEnter() : AanglesSelectExit(); });
-        else if (watched == scalebox)
-            guarded([&] { in ? scaleboxEnter() : AanglesSelectExit(); });
-        else if (in && isCoordEdit(watched))
-            guarded([&] { releaseCmdButton(); });
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this)
+            followFocus();
     }
     return false;
+}
+
+void TForm1::followFocus()
+{
+    // The window's focused control, as the window keeps it: a list's popup
+    // and other windows take the keyboard only for a while and leave it
+    // unchanged. The platform's focus events and their reasons only say
+    // when to look (a list's first popup brings an extra focus-out; a click
+    // into the inactive window brings its focus-in only on activation).
+    QWidget *now = focusWidget();
+    if (now == m_focusControl)
+        return;
+    QWidget *was = m_focusControl;
+    m_focusControl = now;
+    if (was == AanglesSelect || was == Banglesselect || was == scalebox)
+        guarded([&] { AanglesSelectExit(); });
+    if (now == AanglesSelect)
+        guarded([&] { AanglesSelectEnter(); });
+    else if (now == Banglesselect)
+        guarded([&] { BanglesselectEnter(); });
+    else if (now == scalebox)
+        guarded([&] { scaleboxEnter(); });
+    else if (isCoordEdit(now))
+        guarded([&] { releaseCmdButton(); });
 }
 
 bool TForm1::isCoordEdit(const QObject *o) const

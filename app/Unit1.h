@@ -127,6 +127,9 @@ private:
     void FormCreate();
     void FormDestroy();
     void keyPreview(QKeyEvent *event);
+    // Runs the enter and exit handlers of the lists and fields when the
+    // window's focused control has changed.
+    void followFocus();
     bool isCoordEdit(const QObject *o) const;
 
     // Connects `signal` of `sender` to `handler`, run under the general
@@ -146,4 +149,5 @@ private:
     };
     TKeySeen m_lastKey;
     QPointer<QObject> m_lastKeyReceiver;
+    QPointer<QWidget> m_focusControl; // the focused control as followFocus saw it last
 };

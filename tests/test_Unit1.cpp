@@ -4,6 +4,7 @@
 #include "application.h"
 #include "formFixture.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -567,6 +568,79 @@ TEST_F(Window, CornerCountListsRegenerateOnlyOnAUsersPick)
     settle();
     EXPECT_EQ(str(form->msgbox->text()), kWelcome);
     EXPECT_EQ(colourOf(form->msgbox), hex(kBlack));
+}
+
+// The prompts follow the real focus, whatever reasons the platform gives for
+// its focus events: the first opening of a list's popup included, and a
+// click on a list or a field while the window is inactive.
+TEST_F(Window, PromptsFollowTheRealFocusOfTheLists)
+{
+    click(form->calcBtn);
+    ASSERT_EQ(str(form->msgbox->text()), "overlap calculated");
+    struct List {
+        QComboBox *box;
+        const char *prompt;
+    };
+    const List lists[] = {{form->AanglesSelect, "specify number of A-angles"},
+                          {form->Banglesselect, "specify number of B-angles"},
+                          {form->scalebox, "select scale"}};
+    for (const List &list : lists) {
+        SCOPED_TRACE(list.prompt);
+        overlapValid = true;
+        click(list.box); // opens the popup, for the first time
+        ASSERT_TRUE(list.box->view()->isVisible()) << "the popup is open";
+        EXPECT_EQ(str(form->msgbox->text()), list.prompt);
+        EXPECT_EQ(colourOf(form->msgbox), hex(kGrey));
+        EXPECT_FALSE(overlapValid);
+        QTest::keyClick(list.box->view(), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(list.box->view()->isVisible());
+        EXPECT_EQ(str(form->msgbox->text()), list.prompt) << "the list still has the focus";
+        click(form->coordEdits[1]);
+        EXPECT_EQ(str(form->msgbox->text()), "overlap calculated") << "leaving the list";
+        EXPECT_EQ(colourOf(form->msgbox), hex(kBlack));
+    }
+}
+
+// A click on a list or a coordinate field of the inactive window enters it:
+// the window system gives the window its focus only afterwards.
+TEST_F(Window, AClickInTheInactiveWindowEntersTheListOrField)
+{
+    QWidget other;
+    other.setGeometry(0, 0, 100, 100);
+    struct Row {
+        const char *name;
+        QWidget *target;
+        const char *shown;   // the status line afterwards
+        bool overlapValid;   // afterwards; entering a list clears it
+        TMainCmd mainCmd;    // afterwards; entering a field ends the mouse mode
+    };
+    const Row rows[] = {
+        {"A-angles", form->AanglesSelect, "specify number of A-angles", false, mcShiftA},
+        {"coordinate field", form->coordEdits[2], "", true, mcNone},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        command(mcShiftA);
+        park();
+        ASSERT_EQ(mainCmd, mcShiftA);
+        overlapValid = true;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_FALSE(form->isActiveWindow());
+        click(row.target);
+        if (auto *list = qobject_cast<QComboBox *>(row.target))
+            list->hidePopup();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        settle();
+        EXPECT_EQ(form->focusWidget(), row.target);
+        EXPECT_EQ(str(form->msgbox->text()), row.shown);
+        EXPECT_EQ(mainCmd, row.mainCmd);
+        EXPECT_EQ(overlapValid, row.overlapValid);
+        other.hide();
+    }
 }
 
 // ---------------------------------------------------------------------------
