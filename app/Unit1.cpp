@@ -149,25 +149,44 @@ QComboBox *makeList(QWidget *parent, int x, int y, int w, const QStringList &ite
 
 // Limits typing to 7 characters while texts the program writes stay whole:
 // an edit is refused only when it makes a text longer than 7 characters
-// longer still.
+// longer still. Of a paste (or a drop) that does not fit, the first
+// characters are kept, as many as fit.
 class TTypingLimit : public QValidator
 {
 public:
     TTypingLimit(QLineEdit *field, int limit)
-        : QValidator(field), m_limit(limit)
+        : QValidator(field), m_field(field), m_limit(limit)
     {
-        m_length = field->text().size();
-        connect(field, &QLineEdit::textChanged, this, [this](const QString &t) { m_length = t.size(); });
+        m_text = field->text();
+        connect(field, &QLineEdit::textChanged, this, [this](const QString &t) { m_text = t; });
     }
 
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
-        return input.size() <= std::max<qsizetype>(m_limit, m_length) ? Acceptable : Invalid;
+        const qsizetype cap = std::max<qsizetype>(m_limit, m_text.size());
+        if (input.size() <= cap)
+            return Acceptable;
+        // A text the program writes comes without an undo step, an edit of
+        // the user's always brings one. The program's text is taken whole;
+        // had it counted as invalid, the field would not check the user's
+        // next edit.
+        if (!m_field->isUndoAvailable())
+            return Acceptable;
+        // The edit put new characters before the cursor, the text after it
+        // is the old one: the new characters are cut from their end.
+        const qsizetype after = input.size() - pos;
+        const QString kept = input.left(cap - after) + input.mid(pos);
+        if (kept == m_text)
+            return Invalid; // nothing of it fits: refused, as typing is
+        input = kept;
+        pos = int(cap - after);
+        return Acceptable;
     }
 
 private:
+    QLineEdit *m_field;
     int m_limit;
-    qsizetype m_length = 0;
+    QString m_text; // the text before the edit
 };
 
 // A coordinate field. Ctrl+K copies the plot, and some platforms also bind it

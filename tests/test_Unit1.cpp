@@ -500,6 +500,76 @@ TEST_F(Window, TypingStopsAtSevenCharacters)
     EXPECT_EQ(str(e->text()), "12") << "typing over a selection";
 }
 
+// A coordinate wider than its field is shown from its start, so a minus sign
+// or a leading digit is never scrolled out of sight.
+TEST_F(Window, FieldsShowTheStartOfTheirTexts)
+{
+    struct Row {
+        const char *name;
+        double x, y;
+        const char *xText, *yText;
+    };
+    const Row rows[] = {
+        {"negative", -12345, -0.5, "-12345.000", "-0.500"},
+        {"far out", 1e20, -1e20, "100000000000000000000.000", "-100000000000000000000.000"},
+        {"short", 5.34, 8, "5.340", "8.000"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        typeInto(1, "1"); // the user's typing is replaced below
+        park();
+        polyA.points[1] = {row.x, row.y};
+        click(form->AtextBtn);
+        for (int i : {1, 2}) {
+            QLineEdit *e = form->coordEdits[i];
+            EXPECT_EQ(str(e->text()), i == 1 ? row.xText : row.yText);
+            // The character at the field's left edge is the text's first.
+            EXPECT_EQ(e->cursorPositionAt(QPoint(4, e->height() / 2)), 0) << "field " << i;
+        }
+    }
+}
+
+// A paste longer than the typing limit keeps its first characters, as many
+// as fit; texts the program wrote longer than the limit are not cut.
+TEST_F(Window, APasteKeepsWhatFitsTheTypingLimit)
+{
+    struct Row {
+        const char *name;
+        const char *before;  // typed, or written by the program when longer than 7
+        int selStart, selLength; // selection (length 0: the cursor at selStart)
+        const char *pasted;
+        const char *after;
+    };
+    const Row rows[] = {
+        {"into an empty field", "", 0, 0, "123456789", "1234567"},
+        {"after typed text", "12", 2, 0, "3456789xyz", "1234567"},
+        {"in the middle", "12", 1, 0, "abcdefgh", "1abcde2"},
+        {"over a selection", "1234567", 2, 2, "xyzw", "12xy567"},
+        {"into a full field", "1234567", 7, 0, "8", "1234567"},
+        {"a fitting paste", "1", 1, 0, ".5", "1.5"},
+        {"into a longer text the program wrote", "-1234.567", 9, 0, "8", "-1234.567"},
+        {"over a selection of a longer text", "-1234.567", 6, 3, "8888", "-1234.888"},
+    };
+    QLineEdit *e = form->coordEdits[1];
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (std::strlen(row.before) > 7) {
+            polyA.points[1].x = std::stod(row.before);
+            showCoords();
+            click(e);
+        } else {
+            typeInto(1, row.before);
+        }
+        ASSERT_EQ(str(e->text()), row.before);
+        e->setSelection(row.selStart, row.selLength);
+        if (row.selLength == 0)
+            e->setCursorPosition(row.selStart);
+        QGuiApplication::clipboard()->setText(row.pasted);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(str(e->text()), row.after);
+    }
+}
+
 TEST_F(Window, AAndBButtonsSwitchTheEditorWithoutRedrawing)
 {
     const QImage plot = plotBitmap;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -111,6 +112,59 @@ TEST_F(MouseEdit, SnappingAndReadouts)
         EXPECT_EQ(mouseAction, 1);
         const QPoint c = row.snapped;
         EXPECT_EQ(cursorRect, (TRect{c.x() - 6, c.y() - 6, c.x() + 6, c.y() + 6}));
+    }
+}
+
+// The readouts are right-aligned; a number too wide for them is shown from
+// its start, its minus sign in sight.
+TEST_F(MouseEdit, ReadoutsShowTheStartOfNumbersTooWideForThem)
+{
+    // The rows of the readout's text (dark pixels inside its frame) in each column.
+    const auto textColumns = [](QLabel *readout) {
+        const QImage img = readout->grab().toImage();
+        std::vector<std::vector<int>> rows(img.width());
+        for (int y = 2; y < img.height() - 2; ++y)
+            for (int x = 2; x < img.width() - 2; ++x)
+                if (qGray(img.pixel(x, y)) < 100)
+                    rows[x].push_back(y);
+        return rows;
+    };
+    struct Row {
+        const char *name;
+        double left, bottom; // the view's left-bottom corner
+        const char *x, *y;
+        bool fromStart;      // the text starts at the left, with its minus sign
+    };
+    const Row rows[] = {
+        {"fits: right-aligned", 0, 0, "0.000", "0.000", false},
+        {"too wide: from its start", -1234567, -1234567, "-1234567.000", "-1234567.000", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        LeftBottom = {row.left, row.bottom};
+        RightTop = {row.left + 40, row.bottom + 25};
+        movePlot(400, 250);
+        movePlot(0, 500);
+        for (QLabel *readout : {form->mouseXtext, form->mouseYtext}) {
+            ASSERT_EQ(text(readout), readout == form->mouseXtext ? row.x : row.y);
+            const auto columns = textColumns(readout);
+            const auto inked = [](const std::vector<int> &c) { return !c.empty(); };
+            const auto first = std::find_if(columns.begin(), columns.end(), inked);
+            const auto last = std::find_if(columns.rbegin(), columns.rend(), inked);
+            ASSERT_NE(first, columns.end());
+            const int firstX = int(first - columns.begin());
+            const int lastX = int(columns.rend() - last) - 1;
+            if (row.fromStart) {
+                EXPECT_LE(firstX, 6) << "the text starts at the left";
+                // The minus sign: a short bar at the middle height of the
+                // digits, not the foot of a cut-off digit.
+                const int middle = readout->height() / 2;
+                for (int y : *first)
+                    EXPECT_LE(std::abs(y - middle), 2) << "row " << y;
+            } else {
+                EXPECT_GE(lastX, readout->width() - 8) << "the text ends at the right";
+            }
+        }
     }
 }
 

@@ -8,14 +8,26 @@
 #include <charconv>
 #include <string>
 
+namespace {
+
+// A text wider than its field is shown from its start: its sign and leading
+// digits stay in sight.
+void showText(QLineEdit *field, const QString &text)
+{
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
+} // namespace
+
 void showCoords()
 {
     for (int i = 1; i <= 12; ++i) {
         QLineEdit *xField = ui.coordEdits[2 * i - 1];
         QLineEdit *yField = ui.coordEdits[2 * i];
         if (i <= editPoly->count) {
-            xField->setText(QString::fromStdString(rt::format3(editPoly->points[i].x)));
-            yField->setText(QString::fromStdString(rt::format3(editPoly->points[i].y)));
+            showText(xField, QString::fromStdString(rt::format3(editPoly->points[i].x)));
+            showText(yField, QString::fromStdString(rt::format3(editPoly->points[i].y)));
             xField->setVisible(true);
             yField->setVisible(true);
         } else {

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdlib>
 
 std::uint8_t mouseAction = 0;
@@ -76,6 +77,18 @@ QImage cursorMark()
 std::int32_t snap(std::int32_t v)
 {
     return rt::mul(rt::add(v, kSnapRaster / 2) / kSnapRaster, kSnapRaster);
+}
+
+// The pointer readouts are right-aligned; a number too wide for them is
+// shown from its start instead, so that its sign stays in sight.
+void showReadout(QLabel *readout, const QString &text)
+{
+    if (!readout)
+        return;
+    readout->setText(text);
+    const int room = readout->contentsRect().width() - 2 * std::max(readout->indent(), 0);
+    const bool fits = readout->fontMetrics().horizontalAdvance(text) <= room;
+    readout->setAlignment((fits ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
 void highlight(const TPolyPoint &point) { highlightCorner(point); }
@@ -243,10 +256,8 @@ void PaintBox1MouseMove(Qt::KeyboardModifiers shift, int X, int Y)
         X = snap(X);
         Y = snap(Y);
     }
-    if (ui.mouseXtext)
-        ui.mouseXtext->setText(QString::fromStdString(rt::format3(pixelToWorldX(X))));
-    if (ui.mouseYtext)
-        ui.mouseYtext->setText(QString::fromStdString(rt::format3(pixelToWorldY(Y))));
+    showReadout(ui.mouseXtext, QString::fromStdString(rt::format3(pixelToWorldX(X))));
+    showReadout(ui.mouseYtext, QString::fromStdString(rt::format3(pixelToWorldY(Y))));
     const int half = kMarkSize / 2;
     if (ui.PaintBox1)
         ui.PaintBox1->setCursorMark(QPoint(X - half, Y - half), cursorMark());
