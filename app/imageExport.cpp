@@ -6,10 +6,12 @@
 // stops the export before its message and reaches the general error handler.
 #include "Unit1.h"
 #include "fileWrite.h"
+#include "paintBox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QPainter>
 
 void TForm1::exportPlotFile()
 {
@@ -29,8 +31,16 @@ void TForm1::copyPlotImage()
 
 void TForm1::copyWindowImage()
 {
-    // The client area as it is drawn now, before the message below appears.
-    const QImage windowImage = grab().toImage();
+    // The client area as it is drawn now, before the message below appears,
+    // but without what only follows the pointer: the cursor mark and the
+    // corner highlight on the plot, and the lit button under the pointer.
+    QImage windowImage = grab().toImage();
+    {
+        QPainter painter(&windowImage);
+        painter.drawImage(PaintBox1->pos(), PaintBox1->plotImage());
+        for (const TKorArrayBtn *array : {mainbtn, navBtn})
+            painter.drawImage(array->pos(), array->restingImage());
+    }
     QGuiApplication::clipboard()->setImage(windowImage);
     showMsg(mkInfo, "form image send to clipboard");
 }

@@ -295,7 +295,20 @@ bool TKorArrayBtn::ensureImage()
     m_image.setDevicePixelRatio(dpr);
     m_image.fill(m_color);
     m_fullPending = true;
+    m_hoverDrawn = kNoBtn;
     return true;
+}
+
+QImage TKorArrayBtn::restingImage() const
+{
+    if (m_hoverDrawn == kNoBtn)
+        return m_image;
+    QImage image = m_image.copy();
+    TBtnRect r;
+    GetBtnRect(m_hoverDrawn, r);
+    QPainter p(&image);
+    p.drawImage(QPoint(r.Left, r.Top), m_underHover);
+    return image;
 }
 
 void TKorArrayBtn::requestFullRepaint()
@@ -327,6 +340,16 @@ void TKorArrayBtn::DrawBtn(int BtnNr, TBtnStatus status)
     if (!m_inPaint && !screen.isEmpty()) {
         m_ownDirty += screen;
         update(screen);
+    }
+    // What lies under a hover highlight is the button at rest, kept for
+    // restingImage().
+    if (status == stHI) {
+        const qreal dpr = m_image.devicePixelRatio();
+        m_underHover = m_image.copy(QRect((QPointF(rect.topLeft()) * dpr).toPoint(), (QSizeF(rect.size()) * dpr).toSize()));
+        m_underHover.setDevicePixelRatio(dpr);
+        m_hoverDrawn = std::uint8_t(BtnNr);
+    } else if (BtnNr == m_hoverDrawn) {
+        m_hoverDrawn = kNoBtn;
     }
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(BtnPalette.FrameColor, 1));
@@ -386,6 +409,7 @@ void TKorArrayBtn::DrawBtn(int BtnNr, TBtnStatus status)
 void TKorArrayBtn::Paint()
 {
     m_hotBtn = kNoBtn;
+    m_hoverDrawn = kNoBtn;
     m_fullPending = false;
     if (!ensureImage())
         return;
@@ -531,6 +555,7 @@ void TKorArrayBtn::releaseLost(Qt::MouseButtons stillHeld)
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
         if (lost & b) {
             m_heldButtons &= ~Qt::MouseButtons(b);
+            m_releasedEarly |= b;
             MouseUp(b);
         }
     }
@@ -565,6 +590,7 @@ void TKorArrayBtn::MouseLeave()
 void TKorArrayBtn::mousePressEvent(QMouseEvent *event)
 {
     m_heldButtons |= event->button();
+    m_releasedEarly &= ~Qt::MouseButtons(event->button());
     MouseDown(event->button());
 }
 
@@ -584,6 +610,11 @@ void TKorArrayBtn::mouseMoveEvent(QMouseEvent *event)
 // with the pointer outside the control.
 void TKorArrayBtn::mouseReleaseEvent(QMouseEvent *event)
 {
+    // A release the control has already stood in for is not a second one.
+    if (m_releasedEarly & event->button()) {
+        m_releasedEarly &= ~Qt::MouseButtons(event->button());
+        return;
+    }
     m_heldButtons &= ~Qt::MouseButtons(event->button());
     MouseUp(event->button());
 }

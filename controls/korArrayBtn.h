@@ -67,6 +67,10 @@ public:
     // backing image, valid only while an onBtnPaint signal is being handled.
     QPainter *Canvas() const;
 
+    // The control as it shows itself now, but with the button under the
+    // pointer at rest instead of lit: for pictures of the control.
+    QImage restingImage() const;
+
     // Read-only views of the inner state, for tests and diagnostics.
     int hotBtn() const { return m_hotBtn; }
     int pressedBtn() const { return m_pressedBtn; }
@@ -135,9 +139,12 @@ private:
     TArray<std::uint8_t, 0, 48> m_btnState{};
     std::uint8_t m_pressedBtn = kNoBtn;
     Qt::MouseButtons m_heldButtons; // pressed on the control, release not yet seen
+    Qt::MouseButtons m_releasedEarly; // released by releaseLost, real release not yet seen
     QColor m_color;
 
     QImage m_image;              // backing image of the whole control
+    QImage m_underHover;         // the lit button's area as it was before it lit
+    std::uint8_t m_hoverDrawn = kNoBtn; // the button shown lit in m_image
     QPainter *m_canvas = nullptr; // live only while drawing into m_image
     QRegion m_ownDirty;          // screen areas asked for by button drawing
     bool m_fullPending = true;   // the next paint event rebuilds the image

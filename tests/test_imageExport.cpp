@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -195,22 +196,60 @@ TEST_F(ImageExport, PlotToTheClipboardWithoutTheMarks)
     EXPECT_EQ(text(form->msgbox), "image send to clipboard");
 }
 
-TEST_F(ImageExport, WindowToTheClipboardAsDrawnBeforeTheMessage)
+// The window image shows the client area as drawn before the message, but
+// without what only follows the pointer: the cursor mark and the corner
+// highlight on the plot, and a button of the grid or the pad lit under it.
+TEST_F(ImageExport, WindowToTheClipboardAsDrawnBeforeTheMessageWithoutTransientMarks)
 {
-    markThePlot();
-    showMsg(mkError, "wrong shape");
-    const QImage before = rgb(form->grab().toImage());
-    ctrl(Qt::Key_P);
-    const QImage clip = rgb(QGuiApplication::clipboard()->image());
-    EXPECT_EQ(clip.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
-    EXPECT_EQ(clip, before) << "the client area as it was before the message";
-    EXPECT_EQ(text(form->msgbox), "form image send to clipboard");
-    const QImage after = rgb(form->grab().toImage());
-    const QRect status = form->msgbox->geometry();
-    EXPECT_NE(clip.copy(status), after.copy(status)) << "the status line changed only afterwards";
-    // The window image shows the plot as the paint box shows it, marks included.
-    const QRect plot = form->PaintBox1->geometry();
-    EXPECT_EQ(clip.copy(plot), rgb(shown()));
+    struct Row {
+        const char *name;
+        TKorArrayBtn *TForm1::*array;
+        int BtnNr;
+    };
+    const Row rows[] = {
+        {"a command button lit", &TForm1::mainbtn, mcSave},
+        {"a pad arrow lit", &TForm1::navBtn, 5},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TKorArrayBtn *array = form.get()->*row.array;
+        markThePlot();
+        showMsg(mkError, "wrong shape");
+        // The pointer on to the button: the plot keeps its marks.
+        const QPoint lit = centreOf(array, row.BtnNr);
+        move(array, lit + QPoint(1, 0));
+        move(array, lit);
+        ASSERT_EQ(array->hotBtn(), row.BtnNr);
+        ASSERT_TRUE(form->PaintBox1->cursorMarkShown());
+        ASSERT_TRUE(form->PaintBox1->highlightShown());
+        const QImage before = rgb(form->grab().toImage());
+
+        ctrl(Qt::Key_P);
+        const QImage clip = rgb(QGuiApplication::clipboard()->image());
+        ASSERT_EQ(clip.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
+        EXPECT_EQ(text(form->msgbox), "form image send to clipboard");
+        const QRect status = form->msgbox->geometry();
+        EXPECT_EQ(clip.copy(status), before.copy(status)) << "the status line before the message";
+        const QRect plot = form->PaintBox1->geometry();
+        EXPECT_NE(before.copy(plot), rgb(plotBitmap)) << "the window showed marks on the plot";
+        EXPECT_EQ(clip.copy(plot), rgb(plotBitmap)) << "the image shows none";
+        // Everything else as drawn.
+        QImage outside = clip, outsideBefore = before;
+        for (QImage *img : {&outside, &outsideBefore}) {
+            QPainter p(img);
+            for (const QRect &r : {plot, array->geometry()})
+                p.fillRect(r, Qt::black);
+        }
+        EXPECT_EQ(outside, outsideBefore);
+
+        // The button at rest, as the window shows it once the pointer is gone.
+        park();
+        ASSERT_NE(array->hotBtn(), row.BtnNr);
+        const QRect buttons = array->geometry();
+        const QImage rest = rgb(form->grab(buttons).toImage());
+        EXPECT_NE(before.copy(buttons), rest) << "the window showed the button lit";
+        EXPECT_EQ(clip.copy(buttons), rest) << "the image shows it at rest";
+    }
 }
 
 } // namespace

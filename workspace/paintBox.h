@@ -50,6 +50,8 @@ public:
 
     // What the box shows now: plotBitmap as last shown plus the visible marks.
     QImage shownImage() const;
+    // The same without the marks.
+    QImage plotImage() const;
 
 signals:
     void mouseMoved(Qt::KeyboardModifiers shift, int x, int y);
@@ -89,5 +91,6 @@ private:
     bool m_cursorShown = false;
     std::vector<TMark> m_marks; // in drawing order, the last one on top
     Qt::MouseButtons m_heldButtons; // pressed on the box, release not yet seen
+    Qt::MouseButtons m_releasedEarly; // reported by releaseLost, real release not yet seen
     QPoint m_lastPos;               // of the last mouse event
 };
