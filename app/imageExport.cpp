@@ -13,6 +13,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <vector>
+
 void TForm1::exportPlotFile()
 {
     if (!SaveDialog2.Execute(this))
@@ -34,7 +36,16 @@ void TForm1::copyWindowImage()
     // The client area as it is drawn now, before the message below appears,
     // but without what only follows the pointer: the cursor mark and the
     // corner highlight on the plot, and the lit button under the pointer.
+    // Qt's own controls draw themselves lit while they are under the mouse.
+    std::vector<QWidget *> underMouse;
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->testAttribute(Qt::WA_UnderMouse))
+            underMouse.push_back(w);
+    for (QWidget *w : underMouse)
+        w->setAttribute(Qt::WA_UnderMouse, false);
     QImage windowImage = grab().toImage();
+    for (QWidget *w : underMouse)
+        w->setAttribute(Qt::WA_UnderMouse, true);
     {
         QPainter painter(&windowImage);
         painter.drawImage(PaintBox1->pos(), PaintBox1->plotImage());

@@ -203,23 +203,27 @@ TEST_F(ImageExport, WindowToTheClipboardAsDrawnBeforeTheMessageWithoutTransientM
 {
     struct Row {
         const char *name;
-        TKorArrayBtn *TForm1::*array;
-        int BtnNr;
+        QWidget *control;
+        int BtnNr; // of a button array; -1 for a push button
     };
     const Row rows[] = {
-        {"a command button lit", &TForm1::mainbtn, mcSave},
-        {"a pad arrow lit", &TForm1::navBtn, 5},
+        {"a command button lit", form->mainbtn, mcSave},
+        {"a pad arrow lit", form->navBtn, 5},
+        {"\"calculate\" lit", form->calcBtn, -1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        TKorArrayBtn *array = form.get()->*row.array;
+        auto *array = qobject_cast<TKorArrayBtn *>(row.control);
         markThePlot();
         showMsg(mkError, "wrong shape");
         // The pointer on to the button: the plot keeps its marks.
-        const QPoint lit = centreOf(array, row.BtnNr);
-        move(array, lit + QPoint(1, 0));
-        move(array, lit);
-        ASSERT_EQ(array->hotBtn(), row.BtnNr);
+        const QPoint lit = array ? centreOf(array, row.BtnNr) : row.control->rect().center();
+        move(row.control, lit + QPoint(1, 0));
+        move(row.control, lit);
+        if (array)
+            ASSERT_EQ(array->hotBtn(), row.BtnNr);
+        else
+            ASSERT_TRUE(row.control->underMouse());
         ASSERT_TRUE(form->PaintBox1->cursorMarkShown());
         ASSERT_TRUE(form->PaintBox1->highlightShown());
         const QImage before = rgb(form->grab().toImage());
@@ -237,15 +241,15 @@ TEST_F(ImageExport, WindowToTheClipboardAsDrawnBeforeTheMessageWithoutTransientM
         QImage outside = clip, outsideBefore = before;
         for (QImage *img : {&outside, &outsideBefore}) {
             QPainter p(img);
-            for (const QRect &r : {plot, array->geometry()})
+            for (const QRect &r : {plot, row.control->geometry()})
                 p.fillRect(r, Qt::black);
         }
         EXPECT_EQ(outside, outsideBefore);
 
         // The button at rest, as the window shows it once the pointer is gone.
         park();
-        ASSERT_NE(array->hotBtn(), row.BtnNr);
-        const QRect buttons = array->geometry();
+        ASSERT_FALSE(row.control->underMouse());
+        const QRect buttons = row.control->geometry();
         const QImage rest = rgb(form->grab(buttons).toImage());
         EXPECT_NE(before.copy(buttons), rest) << "the window showed the button lit";
         EXPECT_EQ(clip.copy(buttons), rest) << "the image shows it at rest";
