@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -65,6 +66,28 @@ const TCommandRow &commandRow(int BtnNr)
     if (BtnNr < 0 || BtnNr >= kCommandCount)
         rt::rangeError();
     return cmdTable[BtnNr];
+}
+
+// The font of the captions: the grid's face at a character cell of 18
+// pixels, or smaller where the widest caption would not fit between the
+// bevels with a pixel to spare (the bold captions of a pressed button are
+// wider). One size for all captions of a kind, so that they match.
+QFont captionFont(const TKorArrayBtn &grid, bool bold)
+{
+    QFont f = grid.font();
+    f.setBold(bold);
+    f = fontForCellHeight(f, 18);
+    const int room = grid.BtnWidth() - 2 * (grid.BtnEdge() + 1);
+    for (int size = f.pixelSize(); size > 1; --size) {
+        f.setPixelSize(size);
+        const QFontMetrics fm(f);
+        int widest = 0;
+        for (const TCommandRow &row : cmdTable)
+            widest = std::max({widest, fm.horizontalAdvance(row.caption), fm.boundingRect(row.caption).width()});
+        if (widest <= room)
+            break;
+    }
+    return f;
 }
 
 } // namespace
@@ -384,6 +407,8 @@ void TForm1::createCoordEdits()
         layoutCoordEdit(i);
         coordEdits[i]->hide();
         ui.coordEdits[i] = coordEdits[i];
+        // Enter in a field applies the edits, as "OK" does.
+        route(coordEdits[i], &QLineEdit::returnPressed, [this] { EditOKBtnClick(); });
     }
     // Tab runs through the fields in their numbering order, then the buttons
     // and the lists.
@@ -542,6 +567,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             m_lastKeyReceiver = watched;
             if (!propagated)
                 keyPreview(static_cast<QKeyEvent *>(event));
+            if (type == QEvent::KeyPress && pressOnEnter(w, key))
+                return true;
         }
         return false;
     }
@@ -577,6 +604,22 @@ void TForm1::followFocus()
         guarded([&] { releaseCmdButton(); });
 }
 
+bool TForm1::pressOnEnter(QWidget *receiver, const QKeyEvent *key)
+{
+    // Enter and Return press the focused button, as Space does. (Qt's push
+    // buttons take Enter only in dialogs.)
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!enter || key->isAutoRepeat() || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{calcBtn, EditOKBtn, AtextBtn, BtextBtn}) {
+        if (receiver == b) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TForm1::isCoordEdit(const QObject *o) const
 {
     for (int i = 1; i <= 24; ++i)
@@ -605,10 +648,8 @@ void TForm1::mainbtnBtnPaint(TKorArrayBtn *, int BtnNr, TBtnStatus s)
     TBtnRect r;
     mainbtn->GetBtnRect(BtnNr, r);
     const QString text = row.caption;
-    QFont f = mainbtn->font();
     const bool down = mainbtn->GetBtnStatus(BtnNr) == stDown;
-    f.setBold(down);
-    f = fontForCellHeight(f, 18);
+    const QFont f = captionFont(*mainbtn, down);
     canvas->setFont(f);
     canvas->setPen(down ? kBlack : QColor(255, 255, 255));
     canvas->setBackgroundMode(Qt::TransparentMode);

@@ -127,6 +127,8 @@ private:
     void FormCreate();
     void FormDestroy();
     void keyPreview(QKeyEvent *event);
+    // Enter or Return on a focused button presses it; true when it did.
+    bool pressOnEnter(QWidget *receiver, const QKeyEvent *key);
     // Runs the enter and exit handlers of the lists and fields when the
     // window's focused control has changed.
     void followFocus();

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -839,6 +840,117 @@ TEST_F(Window, ResetRestoresTheStartState)
     EXPECT_EQ(str(form->xtoptext->text()), "40.000");
     EXPECT_EQ(rt::format3(polyB.points[1].x), "17.340");
     EXPECT_EQ(str(lastMsg), "");
+}
+
+// Keyboard users: Enter or Return on a focused button presses it, and Enter
+// in a coordinate field applies the edits as "OK" does.
+TEST_F(Window, EnterPressesTheFocusedButtonAndAppliesTheFields)
+{
+    struct Row {
+        const char *name;
+        std::function<QWidget *()> prepare; // returns the control that gets the key
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"Return on \"calculate\"", [this] { return form->calcBtn; }, Qt::Key_Return, {},
+         [this] {
+             EXPECT_EQ(str(form->msgbox->text()), "overlap calculated");
+             EXPECT_EQ(str(form->OVtext->text()), "12.258");
+         }},
+        {"keypad Enter on \"calculate\"", [this] { return form->calcBtn; }, Qt::Key_Enter, Qt::KeypadModifier,
+         [this] { EXPECT_EQ(str(form->msgbox->text()), "overlap calculated"); }},
+        {"Enter on \"OK\"",
+         [this] {
+             typeInto(1, "4");
+             return form->EditOKBtn;
+         },
+         Qt::Key_Enter, {},
+         [this] {
+             EXPECT_EQ(polyA.points[1].x, 4.0);
+             EXPECT_EQ(str(form->msgbox->text()), "edit OK");
+             EXPECT_FALSE(overlapValid);
+         }},
+        {"Return on \"B\"", [this] { return form->BtextBtn; }, Qt::Key_Return, {},
+         [this] {
+             EXPECT_EQ(editPoly, &polyB);
+             EXPECT_EQ(editorTexts()[0], "17.340");
+         }},
+        {"Return on \"A\"",
+         [this] {
+             click(form->BtextBtn);
+             return form->AtextBtn;
+         },
+         Qt::Key_Return, {}, [this] { EXPECT_EQ(editPoly, &polyA); }},
+        {"Return in a coordinate field",
+         [this] {
+             typeInto(2, "7.5");
+             return form->coordEdits[2];
+         },
+         Qt::Key_Return, {},
+         [this] {
+             EXPECT_EQ(polyA.points[1].y, 7.5);
+             EXPECT_EQ(str(form->msgbox->text()), "edit OK");
+             EXPECT_FALSE(overlapValid);
+             EXPECT_EQ(str(form->coordEdits[2]->text()), "7.5") << "the typed text stays";
+         }},
+        {"Enter in a field with a faulty number",
+         [this] {
+             typeInto(3, "4,5");
+             return form->coordEdits[3];
+         },
+         Qt::Key_Enter, Qt::KeypadModifier,
+         [this] {
+             EXPECT_EQ(str(form->msgbox->text()), "edit error");
+             EXPECT_FALSE(overlapValid);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        command(mcReset);
+        park();
+        QWidget *target = row.prepare();
+        target->setFocus(Qt::TabFocusReason);
+        settle();
+        overlapValid = true;
+        QTest::keyClick(target, row.key, row.mods);
+        settle();
+        row.check();
+        EXPECT_TRUE(answers.errorTexts.isEmpty());
+    }
+}
+
+// The captions of the command grid stay inside their buttons, the bold ones
+// of a pressed mouse mode too: the bevels keep their colours.
+TEST_F(Window, CommandCaptionsStayInsideTheirButtons)
+{
+    const QRgb frame = qRgb(128, 128, 128), shadow = qRgb(32, 32, 32), light = qRgb(255, 255, 255);
+    // The two-pixel bevel of button n, away from its corners.
+    const auto bevelFaults = [this](int n, QRgb upperLeft, QRgb lowerRight) {
+        const QImage img = form->mainbtn->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        TBtnRect r;
+        form->mainbtn->GetBtnRect(n, r);
+        int faults = 0;
+        for (int i = 0; i < 2; ++i) {
+            for (int x = r.Left + 3; x < r.Right - 3; ++x) {
+                faults += img.pixel(x, r.Top + i) != upperLeft;
+                faults += img.pixel(x, r.Bottom - 1 - i) != lowerRight;
+            }
+            for (int y = r.Top + 3; y < r.Bottom - 3; ++y) {
+                faults += img.pixel(r.Left + i, y) != upperLeft;
+                faults += img.pixel(r.Right - 1 - i, y) != lowerRight;
+            }
+        }
+        return faults;
+    };
+    for (int n = 0; n < kCommandCount; ++n)
+        EXPECT_EQ(bevelFaults(n, frame, frame), 0) << "button " << n << " at rest";
+    for (TMainCmd mode : {mcModifyA, mcShiftA, mcModifyB, mcShiftB}) {
+        command(mode);
+        ASSERT_EQ(form->mainbtn->GetBtnStatus(mode), stDown);
+        EXPECT_EQ(bevelFaults(mode, shadow, light), 0) << "button " << int(mode) << " pressed";
+    }
 }
 
 // ---------------------------------------------------------------------------
