@@ -662,12 +662,12 @@ TEST_F(ArrayBtnTest, APressMeetsItsReleaseWhenTheReleaseCannotArrive)
     };
     const Row rows[] = {
         {"push: a modal window opens", bmPush, false, modalWindow,
-         "paint 0 Down; change 0 Down L; leave; paint 0 Flat; change 0 Flat L", "FFFF"},
+         "paint 0 Down; change 0 Down L; paint 0 Flat; change 0 Flat L", "FFFF"},
         {"push: the press opens a modal window", bmPush, true, [] {},
-         "paint 0 Down; change 0 Down L; leave; paint 0 Flat; change 0 Flat L", "FFFF"},
+         "paint 0 Down; change 0 Down L; paint 0 Flat; change 0 Flat L", "FFFF"},
         {"push: a move with no button held", bmPush, false, [this] { sendMove(centre(0)); },
          "paint 0 Down; change 0 Down L; paint 0 Flat; change 0 Flat L", "FFFF"},
-        {"latch: nothing to release", bmLatch, false, modalWindow, "paint 0 Down; change 0 Down L; leave", "DFFF"},
+        {"latch: nothing to release", bmLatch, false, modalWindow, "paint 0 Down; change 0 Down L", "DFFF"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -690,6 +690,9 @@ TEST_F(ArrayBtnTest, APressMeetsItsReleaseWhenTheReleaseCannotArrive)
         press(Qt::LeftButton);
         row.loseTheRelease();
         settle();
+        // Some platforms tell the control that the pointer left it when the
+        // modal window opens, others do not: that is not under test here.
+        std::erase(log, "leave");
         EXPECT_EQ(events(), row.events);
         EXPECT_EQ(statuses(), row.statuses);
         // Nothing more at the real release, should it come after all.
