@@ -1,7 +1,6 @@
 // The main window driven through real widgets and real mouse and key events,
 // under the program's own application class (its general error handler). The
 // clock calibration reads a fake 2394.2 MHz machine, so a window is ready at once.
-#include "application.h"
 #include "formFixture.h"
 
 #include <QAbstractItemView>
@@ -982,12 +981,3 @@ TEST_F(Window, EveryKeyIsSeenOnceAndStillReachesTheFocusedControl)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                      : qgetenv("QT_QPA_PLATFORM"));
-    TApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
