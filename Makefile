@@ -1,5 +1,6 @@
-# Set-up commands: `make run`, `make test`; also `make bench`, `make look`, `make fuzz`.
-# Each installs the Debian packages that are missing, configures and builds.
+# Set-up commands: `make run`, `make test`; also `make bench`, `make look`,
+# `make fuzz` and `make test-sanitize`. Each installs the Debian packages that
+# are missing, configures and builds.
 
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
@@ -7,7 +8,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # The build's own makefiles need not report every directory they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test bench look fuzz clean
+.PHONY: deps configure build run test test-sanitize bench look fuzz clean
 
 deps:
 	@./tools/install-deps.sh
@@ -50,5 +51,23 @@ fuzz:
 	@$(BUILD)-fuzz/fuzz_polyRecord -runs=$(FUZZ_RUNS) -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 		-artifact_prefix=$(BUILD)-fuzz/crashes/ $(BUILD)-fuzz/corpus tests/fuzz/corpus tests/fuzz/crashes
 
+# The whole suite again, built in its own directory with AddressSanitizer and
+# UndefinedBehaviorSanitizer; the first report fails the test it comes from.
+# Leaks that only the libraries below the program keep are listed, with
+# their reasons, in tests/lsan.supp.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
+
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		"-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE_FLAGS)" >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target \
+		$$(cd $(SANITIZE_BUILD) && ctest -N | sed -n 's/^ *Test *#[0-9]*: //p')
+	@cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen \
+		ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

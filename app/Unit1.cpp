@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -65,6 +66,28 @@ const TCommandRow &commandRow(int BtnNr)
     if (BtnNr < 0 || BtnNr >= kCommandCount)
         rt::rangeError();
     return cmdTable[BtnNr];
+}
+
+// The font of the captions: the grid's face at a character cell of 18
+// pixels, or smaller where the widest caption would not fit between the
+// bevels with a pixel to spare (the bold captions of a pressed button are
+// wider). One size for all captions of a kind, so that they match.
+QFont captionFont(const TKorArrayBtn &grid, bool bold)
+{
+    QFont f = grid.font();
+    f.setBold(bold);
+    f = fontForCellHeight(f, 18);
+    const int room = grid.BtnWidth() - 2 * (grid.BtnEdge() + 1);
+    for (int size = f.pixelSize(); size > 1; --size) {
+        f.setPixelSize(size);
+        const QFontMetrics fm(f);
+        int widest = 0;
+        for (const TCommandRow &row : cmdTable)
+            widest = std::max({widest, fm.horizontalAdvance(row.caption), fm.boundingRect(row.caption).width()});
+        if (widest <= room)
+            break;
+    }
+    return f;
 }
 
 } // namespace
@@ -149,25 +172,44 @@ QComboBox *makeList(QWidget *parent, int x, int y, int w, const QStringList &ite
 
 // Limits typing to 7 characters while texts the program writes stay whole:
 // an edit is refused only when it makes a text longer than 7 characters
-// longer still.
+// longer still. Of a paste (or a drop) that does not fit, the first
+// characters are kept, as many as fit.
 class TTypingLimit : public QValidator
 {
 public:
     TTypingLimit(QLineEdit *field, int limit)
-        : QValidator(field), m_limit(limit)
+        : QValidator(field), m_field(field), m_limit(limit)
     {
-        m_length = field->text().size();
-        connect(field, &QLineEdit::textChanged, this, [this](const QString &t) { m_length = t.size(); });
+        m_text = field->text();
+        connect(field, &QLineEdit::textChanged, this, [this](const QString &t) { m_text = t; });
     }
 
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
-        return input.size() <= std::max<qsizetype>(m_limit, m_length) ? Acceptable : Invalid;
+        const qsizetype cap = std::max<qsizetype>(m_limit, m_text.size());
+        if (input.size() <= cap)
+            return Acceptable;
+        // A text the program writes comes without an undo step, an edit of
+        // the user's always brings one. The program's text is taken whole;
+        // had it counted as invalid, the field would not check the user's
+        // next edit.
+        if (!m_field->isUndoAvailable())
+            return Acceptable;
+        // The edit put new characters before the cursor, the text after it
+        // is the old one: the new characters are cut from their end.
+        const qsizetype after = input.size() - pos;
+        const QString kept = input.left(cap - after) + input.mid(pos);
+        if (kept == m_text)
+            return Invalid; // nothing of it fits: refused, as typing is
+        input = kept;
+        pos = int(cap - after);
+        return Acceptable;
     }
 
 private:
+    QLineEdit *m_field;
     int m_limit;
-    qsizetype m_length = 0;
+    QString m_text; // the text before the edit
 };
 
 // A coordinate field. Ctrl+K copies the plot, and some platforms also bind it
@@ -365,6 +407,8 @@ void TForm1::createCoordEdits()
         layoutCoordEdit(i);
         coordEdits[i]->hide();
         ui.coordEdits[i] = coordEdits[i];
+        // Enter in a field applies the edits, as "OK" does.
+        route(coordEdits[i], &QLineEdit::returnPressed, [this] { EditOKBtnClick(); });
     }
     // Tab runs through the fields in their numbering order, then the buttons
     // and the lists.
@@ -523,25 +567,55 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             m_lastKeyReceiver = watched;
             if (!propagated)
                 keyPreview(static_cast<QKeyEvent *>(event));
+            if (type == QEvent::KeyPress && pressOnEnter(w, key))
+                return true;
         }
         return false;
     }
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
-        // Opening and closing a list's popup moves the focus only for a
-        // moment, and switching to another window and back leaves the
-        // window's focused control as it was: neither enters or leaves it.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
-            return false;
-        const bool in = type == QEvent::FocusIn;
-        if (watched == AanglesSelect)
-            guarded([&] { in ? AanglesSelectEnter() : AanglesSelectExit(); });
-        else if (watched == Banglesselect)
-            guarded([&] { in ? BanglesselectEnter() : AanglesSelectExit(); });
-        else if (watched == scalebox)
-            guarded([&] { in ? scaleboxEnter() : AanglesSelectExit(); });
-        else if (in && isCoordEdit(watched))
-            guarded([&] { releaseCmdButton(); });
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && w->window() == this)
+            followFocus();
+    }
+    return false;
+}
+
+void TForm1::followFocus()
+{
+    // The window's focused control, as the window keeps it: a list's popup
+    // and other windows take the keyboard only for a while and leave it
+    // unchanged. The platform's focus events and their reasons only say
+    // when to look (a list's first popup brings an extra focus-out; a click
+    // into the inactive window brings its focus-in only on activation).
+    QWidget *now = focusWidget();
+    if (now == m_focusControl)
+        return;
+    QWidget *was = m_focusControl;
+    m_focusControl = now;
+    if (was == AanglesSelect || was == Banglesselect || was == scalebox)
+        guarded([&] { AanglesSelectExit(); });
+    if (now == AanglesSelect)
+        guarded([&] { AanglesSelectEnter(); });
+    else if (now == Banglesselect)
+        guarded([&] { BanglesselectEnter(); });
+    else if (now == scalebox)
+        guarded([&] { scaleboxEnter(); });
+    else if (isCoordEdit(now))
+        guarded([&] { releaseCmdButton(); });
+}
+
+bool TForm1::pressOnEnter(QWidget *receiver, const QKeyEvent *key)
+{
+    // Enter and Return press the focused button, as Space does. (Qt's push
+    // buttons take Enter only in dialogs.)
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!enter || key->isAutoRepeat() || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{calcBtn, EditOKBtn, AtextBtn, BtextBtn}) {
+        if (receiver == b) {
+            b->click();
+            return true;
+        }
     }
     return false;
 }
@@ -574,10 +648,8 @@ void TForm1::mainbtnBtnPaint(TKorArrayBtn *, int BtnNr, TBtnStatus s)
     TBtnRect r;
     mainbtn->GetBtnRect(BtnNr, r);
     const QString text = row.caption;
-    QFont f = mainbtn->font();
     const bool down = mainbtn->GetBtnStatus(BtnNr) == stDown;
-    f.setBold(down);
-    f = fontForCellHeight(f, 18);
+    const QFont f = captionFont(*mainbtn, down);
     canvas->setFont(f);
     canvas->setPen(down ? kBlack : QColor(255, 255, 255));
     canvas->setBackgroundMode(Qt::TransparentMode);
@@ -673,8 +745,10 @@ void TForm1::BtextBtnClick()
 
 void TForm1::EditOKBtnClick()
 {
-    applyEdits();
+    // Cleared first: an apply that fails half-way must not leave the report
+    // an overlap of polygons that have changed since.
     overlapValid = false;
+    applyEdits();
 }
 
 void TForm1::calcBtnClick()

@@ -129,6 +129,11 @@ private:
     void FormCreate();
     void FormDestroy();
     void keyPreview(QKeyEvent *event);
+    // Enter or Return on a focused button presses it; true when it did.
+    bool pressOnEnter(QWidget *receiver, const QKeyEvent *key);
+    // Runs the enter and exit handlers of the lists and fields when the
+    // window's focused control has changed.
+    void followFocus();
     bool isCoordEdit(const QObject *o) const;
 
     // Connects `signal` of `sender` to `handler`, run under the general
@@ -148,4 +153,5 @@ private:
     };
     TKeySeen m_lastKey;
     QPointer<QObject> m_lastKeyReceiver;
+    QPointer<QWidget> m_focusControl; // the focused control as followFocus saw it last
 };

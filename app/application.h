@@ -3,6 +3,11 @@
 // and the program goes on; whatever the handler changed before stays changed.
 // Every handler the window wires runs inside guarded(); TApplication::notify
 // is the last net for anything that still escapes an event.
+//
+// Only one box is open at a time. The box runs its own event loop, in which
+// timers, repaints and mouse moves go on and may fail again: those errors do
+// not open boxes of their own. The last of them is shown in red in the status
+// line once the box has closed.
 #pragma once
 
 #include <QApplication>
@@ -28,6 +33,8 @@ class TApplication : public QApplication
     Q_OBJECT
 
 public:
+    // Also prepares the process: a write beyond the file-size limit fails
+    // with an error instead of ending the program.
     TApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };

@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -9,6 +10,58 @@
 namespace {
 TQtDialogs qtDialogs;
 TDialogs *current = &qtDialogs;
+
+// Icons and type names of the file dialogs' entries, told by the entry's name
+// and kind alone. Qt's own provider reads a file's first bytes to find its
+// type, and on the GUI thread: a special file that never answers (in /proc,
+// say) would freeze the program for good.
+class TNameOnlyFileIcons : public QAbstractFileIconProvider
+{
+public:
+    TNameOnlyFileIcons()
+    {
+        const QFileIconProvider styleIcons;
+        m_computer = styleIcons.icon(Computer);
+        m_drive = styleIcons.icon(Drive);
+        m_folder = styleIcons.icon(Folder);
+        m_file = styleIcons.icon(File);
+    }
+
+    // Called from the dialog's file-info thread as well: only the icons made
+    // above are handed out.
+    QIcon icon(IconType type) const override
+    {
+        switch (type) {
+        case Computer:
+            return m_computer;
+        case Drive:
+            return m_drive;
+        case Folder:
+            return m_folder;
+        default:
+            return m_file;
+        }
+    }
+    QIcon icon(const QFileInfo &info) const override
+    {
+        if (info.isRoot())
+            return m_drive;
+        return info.isDir() ? m_folder : m_file;
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isRoot())
+            return "Drive";
+        if (info.isDir())
+            return "Folder";
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QString("File") : suffix + " File";
+    }
+
+private:
+    QIcon m_computer, m_drive, m_folder, m_file;
+};
+
 } // namespace
 
 TDialogs &dialogs() { return *current; }
@@ -33,7 +86,10 @@ bool TFileDialog::Execute(QWidget *parent)
 
 QString TQtDialogs::runFileDialog(QWidget *parent, const TFileDialog &dialog)
 {
+    // Outlives the dialog, whose file-info thread has ended when it is gone.
+    TNameOnlyFileIcons icons;
     QFileDialog fd(parent);
+    fd.setIconProvider(&icons);
     fd.setAcceptMode(dialog.kind == TFileDialog::fdSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     fd.setFileMode(dialog.kind == TFileDialog::fdSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!dialog.Filter.isEmpty())

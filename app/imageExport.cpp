@@ -1,54 +1,27 @@
 // Image export: the plot to a bitmap file or the clipboard, the window to the
 // clipboard. None of it changes the workspace.
 //
-// The bitmap file is written to a temporary file beside the chosen one and
-// renamed over it only when complete, so a failed export never leaves a
-// broken file where the user's old file was. A failure stops the export
-// before its message and reaches the general error handler.
+// The bitmap file replaces the chosen one only when complete, so a failed
+// export never leaves a broken file where the user's old file was. A failure
+// stops the export before its message and reaches the general error handler.
 #include "Unit1.h"
+#include "fileWrite.h"
+#include "paintBox.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QPainter>
 
-namespace {
-
-const char *const kWriteError = "Stream write error";
-
-[[noreturn]] void cannotCreate(const QString &fileName, const QString &reason)
-{
-    throw TRunError(QString("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), reason).toStdString());
-}
-
-// Writes `image` as a Windows bitmap (24 bits a pixel) to `fileName`,
-// replacing a file of that name only once the new one is complete.
-void writeBitmapFile(const QImage &image, const QString &fileName)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotCreate(fileName, file.errorString());
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(image.convertToFormat(QImage::Format_RGB888))) {
-        file.cancelWriting();
-        throw TRunError(kWriteError);
-    }
-    // The last buffered bytes are written here, then the file is renamed.
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::WriteError)
-            throw TRunError(kWriteError);
-        cannotCreate(fileName, file.errorString());
-    }
-}
-
-} // namespace
+#include <vector>
 
 void TForm1::exportPlotFile()
 {
     if (!SaveDialog2.Execute(this))
         return;
-    writeBitmapFile(plotBitmap, SaveDialog2.FileName);
+    // A Windows bitmap, 24 bits a pixel.
+    const QImage image = plotBitmap.convertToFormat(QImage::Format_RGB888);
+    writeFileWhole(SaveDialog2.FileName, [&image](QIODevice &file) { return QImageWriter(&file, "bmp").write(image); });
     showMsg(mkInfo, "image saved");
 }
 
@@ -60,8 +33,25 @@ void TForm1::copyPlotImage()
 
 void TForm1::copyWindowImage()
 {
-    // The client area as it is drawn now, before the message below appears.
-    const QImage windowImage = grab().toImage();
+    // The client area as it is drawn now, before the message below appears,
+    // but without what only follows the pointer: the cursor mark and the
+    // corner highlight on the plot, and the lit button under the pointer.
+    // Qt's own controls draw themselves lit while they are under the mouse.
+    std::vector<QWidget *> underMouse;
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->testAttribute(Qt::WA_UnderMouse))
+            underMouse.push_back(w);
+    for (QWidget *w : underMouse)
+        w->setAttribute(Qt::WA_UnderMouse, false);
+    QImage windowImage = grab().toImage();
+    for (QWidget *w : underMouse)
+        w->setAttribute(Qt::WA_UnderMouse, true);
+    {
+        QPainter painter(&windowImage);
+        painter.drawImage(PaintBox1->pos(), PaintBox1->plotImage());
+        for (const TKorArrayBtn *array : {mainbtn, navBtn})
+            painter.drawImage(array->pos(), array->restingImage());
+    }
     QGuiApplication::clipboard()->setImage(windowImage);
     showMsg(mkInfo, "form image send to clipboard");
 }

@@ -295,7 +295,20 @@ bool TKorArrayBtn::ensureImage()
     m_image.setDevicePixelRatio(dpr);
     m_image.fill(m_color);
     m_fullPending = true;
+    m_hoverDrawn = kNoBtn;
     return true;
+}
+
+QImage TKorArrayBtn::restingImage() const
+{
+    if (m_hoverDrawn == kNoBtn)
+        return m_image;
+    QImage image = m_image.copy();
+    TBtnRect r;
+    GetBtnRect(m_hoverDrawn, r);
+    QPainter p(&image);
+    p.drawImage(QPoint(r.Left, r.Top), m_underHover);
+    return image;
 }
 
 void TKorArrayBtn::requestFullRepaint()
@@ -327,6 +340,16 @@ void TKorArrayBtn::DrawBtn(int BtnNr, TBtnStatus status)
     if (!m_inPaint && !screen.isEmpty()) {
         m_ownDirty += screen;
         update(screen);
+    }
+    // What lies under a hover highlight is the button at rest, kept for
+    // restingImage().
+    if (status == stHI) {
+        const qreal dpr = m_image.devicePixelRatio();
+        m_underHover = m_image.copy(QRect((QPointF(rect.topLeft()) * dpr).toPoint(), (QSizeF(rect.size()) * dpr).toSize()));
+        m_underHover.setDevicePixelRatio(dpr);
+        m_hoverDrawn = std::uint8_t(BtnNr);
+    } else if (BtnNr == m_hoverDrawn) {
+        m_hoverDrawn = kNoBtn;
     }
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(BtnPalette.FrameColor, 1));
@@ -386,6 +409,7 @@ void TKorArrayBtn::DrawBtn(int BtnNr, TBtnStatus status)
 void TKorArrayBtn::Paint()
 {
     m_hotBtn = kNoBtn;
+    m_hoverDrawn = kNoBtn;
     m_fullPending = false;
     if (!ensureImage())
         return;
@@ -503,12 +527,9 @@ void TKorArrayBtn::MouseDown(Qt::MouseButton button)
         return;
     const int hot = m_hotBtn;
     const TBtnStatus old = storedStatus(hot);
-    if (old == stFlat) {
-        setStoredStatus(hot, stDown);
-        DrawBtn(hot, stDown);
-        ReleaseGroup(hot);
-        emit onBtnChange(this, hot, stDown, button);
-    }
+    // The button to release at the mouse-up is known before the owner hears
+    // of the press: should its handler open a modal window, which swallows
+    // the mouse-up, the release that stands in for it finds the button.
     switch (GetBtnMode(hot)) {
     case bmPush:
         m_pressedBtn = std::uint8_t(hot);
@@ -520,6 +541,25 @@ void TKorArrayBtn::MouseDown(Qt::MouseButton button)
     default:   // bmLatch and 3
         break;
     }
+    if (old == stFlat) {
+        setStoredStatus(hot, stDown);
+        DrawBtn(hot, stDown);
+        ReleaseGroup(hot);
+        emit onBtnChange(this, hot, stDown, button);
+    }
+}
+
+void TKorArrayBtn::releaseLost(Qt::MouseButtons stillHeld)
+{
+    const Qt::MouseButtons lost = m_heldButtons & ~stillHeld;
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
+        if (lost & b) {
+            m_heldButtons &= ~Qt::MouseButtons(b);
+            m_releasedEarly |= b;
+            MouseUp(b);
+        }
+    }
+    m_heldButtons &= stillHeld;
 }
 
 void TKorArrayBtn::MouseUp(Qt::MouseButton button)
@@ -547,20 +587,47 @@ void TKorArrayBtn::MouseLeave()
     emit OnLeave(this);
 }
 
-void TKorArrayBtn::mousePressEvent(QMouseEvent *event) { MouseDown(event->button()); }
+void TKorArrayBtn::mousePressEvent(QMouseEvent *event)
+{
+    m_heldButtons |= event->button();
+    m_releasedEarly &= ~Qt::MouseButtons(event->button());
+    MouseDown(event->button());
+}
 
 // The second press of a double click is a press like any other.
-void TKorArrayBtn::mouseDoubleClickEvent(QMouseEvent *event) { MouseDown(event->button()); }
+void TKorArrayBtn::mouseDoubleClickEvent(QMouseEvent *event) { mousePressEvent(event); }
 
 void TKorArrayBtn::mouseMoveEvent(QMouseEvent *event)
 {
+    // A button pressed here and no longer held was released where the
+    // release could not reach the control.
+    releaseLost(event->buttons());
     const QPoint pos = event->position().toPoint();
     MouseMove(pos.x(), pos.y());
 }
 
 // Qt grabs the mouse while a button is held, so the release arrives here even
 // with the pointer outside the control.
-void TKorArrayBtn::mouseReleaseEvent(QMouseEvent *event) { MouseUp(event->button()); }
+void TKorArrayBtn::mouseReleaseEvent(QMouseEvent *event)
+{
+    // A release the control has already stood in for is not a second one.
+    if (m_releasedEarly & event->button()) {
+        m_releasedEarly &= ~Qt::MouseButtons(event->button());
+        return;
+    }
+    m_heldButtons &= ~Qt::MouseButtons(event->button());
+    MouseUp(event->button());
+}
+
+bool TKorArrayBtn::event(QEvent *event)
+{
+    // A modal window that opens now takes the mouse: the releases of the
+    // buttons held on the control go to it. They are released here instead,
+    // so that no push button stays down.
+    if (event->type() == QEvent::WindowBlocked)
+        releaseLost(Qt::NoButton);
+    return QWidget::event(event);
+}
 
 void TKorArrayBtn::enterEvent(QEnterEvent *) { emit OnEnter(this); }
 

@@ -14,6 +14,10 @@
 // update()/repaint() without a rectangle, the window being exposed). Painting
 // the control anywhere but on screen (grab(), render()) is not a repaint: it
 // shows the image as it is and keeps the hover.
+//
+// A press on the control always meets its release: when the release cannot
+// arrive (a modal window opened while the mouse button was held, or the
+// button is found up at the next move), the control releases as if it had.
 #pragma once
 
 #include <QColor>
@@ -63,6 +67,10 @@ public:
     // backing image, valid only while an onBtnPaint signal is being handled.
     QPainter *Canvas() const;
 
+    // The control as it shows itself now, but with the button under the
+    // pointer at rest instead of lit: for pictures of the control.
+    QImage restingImage() const;
+
     // Read-only views of the inner state, for tests and diagnostics.
     int hotBtn() const { return m_hotBtn; }
     int pressedBtn() const { return m_pressedBtn; }
@@ -77,6 +85,7 @@ signals:
     void OnLeave(TKorArrayBtn *sender);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -108,6 +117,9 @@ private:
     void MouseMove(int X, int Y);
     void MouseUp(Qt::MouseButton button);
     void MouseLeave();
+    // Mouse-ups for the buttons pressed on the control that are no longer
+    // held, when their releases cannot arrive.
+    void releaseLost(Qt::MouseButtons stillHeld);
 
     bool ensureImage();
     void requestFullRepaint();
@@ -126,9 +138,13 @@ private:
     // always reads stHidden.
     TArray<std::uint8_t, 0, 48> m_btnState{};
     std::uint8_t m_pressedBtn = kNoBtn;
+    Qt::MouseButtons m_heldButtons; // pressed on the control, release not yet seen
+    Qt::MouseButtons m_releasedEarly; // released by releaseLost, real release not yet seen
     QColor m_color;
 
     QImage m_image;              // backing image of the whole control
+    QImage m_underHover;         // the lit button's area as it was before it lit
+    std::uint8_t m_hoverDrawn = kNoBtn; // the button shown lit in m_image
     QPainter *m_canvas = nullptr; // live only while drawing into m_image
     QRegion m_ownDirty;          // screen areas asked for by button drawing
     bool m_fullPending = true;   // the next paint event rebuilds the image

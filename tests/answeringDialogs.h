@@ -1,13 +1,20 @@
 // Dialogs that answer at once, for tests: installed through the program's
 // dialog seam, they answer file dialogs from a queue, the print dialog with a
-// fixed answer, and record every error box instead of showing it.
+// fixed answer, and record every error box instead of showing it. With
+// modalErrorBox set, an error box is also a real modal window for a moment,
+// as the program's box is: it blocks the other windows and runs its own event
+// loop, in which whileErrorBoxOpen runs (say, the release of a held mouse
+// button, which the box swallows) before the box closes.
 #pragma once
 
 #include "dialogs.h"
 
+#include <QDialog>
 #include <QStringList>
+#include <QTimer>
 
 #include <deque>
+#include <functional>
 
 class TAnsweringDialogs : public TDialogs {
 public:
@@ -28,7 +35,23 @@ public:
         return answer;
     }
     bool runPrintDialog(QWidget *, QPrinter &) override { return printAnswer; }
-    void showErrorBox(QWidget *, const QString &text) override { errorTexts << text; }
+    void showErrorBox(QWidget *parent, const QString &text) override
+    {
+        errorTexts << text;
+        if (!modalErrorBox)
+            return;
+        QDialog box(parent);
+        box.setModal(true);
+        QTimer::singleShot(0, &box, [this, &box] {
+            if (whileErrorBoxOpen)
+                whileErrorBoxOpen();
+            box.reject();
+        });
+        box.exec();
+    }
+
+    bool modalErrorBox = false;
+    std::function<void()> whileErrorBoxOpen;
 };
 
 // Installs `d` for the lifetime of the object.

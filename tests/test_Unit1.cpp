@@ -1,9 +1,9 @@
 // The main window driven through real widgets and real mouse and key events,
 // under the program's own application class (its general error handler). The
 // clock calibration reads a fake 2394.2 MHz machine, so a window is ready at once.
-#include "application.h"
 #include "formFixture.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -357,6 +358,58 @@ TEST_F(Window, EscapingErrorsReachTheMessageBox)
     EXPECT_TRUE(form->isVisible());
 }
 
+// An object whose events fail with the text they carry.
+class TFailingEvent : public QEvent
+{
+public:
+    explicit TFailingEvent(const char *text) : QEvent(QEvent::User), text(text) {}
+    const char *text;
+};
+
+class TFailingObject : public QObject
+{
+public:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw TRunError(static_cast<TFailingEvent *>(e)->text);
+        return QObject::event(e);
+    }
+};
+
+// The box runs its own event loop; errors raised there (a timer, repaints,
+// mouse moves) open no box of their own. The last of them is shown in red in
+// the status line once the box has closed, and the next error after that
+// opens a box again.
+TEST_F(Window, ErrorsWhileTheBoxIsOpenOpenNoMoreBoxes)
+{
+    TFailingObject failing;
+    const auto boxTexts = [this] { return str(answers.errorTexts.join("; ")); };
+    answers.modalErrorBox = true;
+    int boxes = 0;
+    answers.whileErrorBoxOpen = [&] {
+        if (boxes++ > 0)
+            return; // a box over the box: closes at once
+        for (const char *text : {"second", "third", "fourth"})
+            QCoreApplication::postEvent(&failing, new TFailingEvent(text));
+        settle();
+        EXPECT_EQ(boxTexts(), "first") << "no box over the box";
+    };
+    showMsg(mkInfo, "before");
+    QCoreApplication::postEvent(&failing, new TFailingEvent("first"));
+    settle();
+    EXPECT_EQ(boxTexts(), "first");
+    EXPECT_EQ(str(form->msgbox->text()), "fourth");
+    EXPECT_EQ(colourOf(form->msgbox), hex(kRed));
+    EXPECT_EQ(str(lastMsg), "fourth");
+
+    answers.whileErrorBoxOpen = nullptr;
+    QCoreApplication::postEvent(&failing, new TFailingEvent("fifth"));
+    settle();
+    EXPECT_EQ(boxTexts(), "first; fifth");
+    EXPECT_EQ(str(form->msgbox->text()), "fourth") << "nothing was missed this time";
+}
+
 // ---------------------------------------------------------------------------
 // Typed coordinates
 
@@ -386,16 +439,18 @@ TEST_F(Window, FarCoordinatesKeepThePlotUsable)
 {
     // Corner 2 of A typed far away: the visible parts are drawn and the
     // program goes on. Near the double range the shape check itself
-    // overflows: that is reported once, and A then counts as a wrong shape.
+    // overflows: that is reported once, A then counts as a wrong shape, and
+    // the status line does not claim "edit OK" for it.
     struct Row {
         const char *name;
         const char *x, *y;
         QStringList errors;
         bool shapeOK;
+        const char *message;
     };
-    const Row rows[] = {{"1e20", "1e20", "8", {}, true},
-                        {"-1e20", "-1e20", "-1e20", {}, true},
-                        {"1e308", "1e308", "8", {"Floating point overflow"}, false}};
+    const Row rows[] = {{"1e20", "1e20", "8", {}, true, "edit OK"},
+                        {"-1e20", "-1e20", "-1e20", {}, true, "edit OK"},
+                        {"1e308", "1e308", "8", {"Floating point overflow"}, false, ""}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         command(mcReset);
@@ -403,8 +458,11 @@ TEST_F(Window, FarCoordinatesKeepThePlotUsable)
         answers.errorTexts.clear();
         typeInto(3, r.x);
         typeInto(4, r.y);
+        overlapValid = true;
+        showMsg(mkInfo, "edit OK"); // from an earlier edit: not left standing
         click(form->EditOKBtn);
-        EXPECT_EQ(str(form->msgbox->text()), "edit OK");
+        EXPECT_EQ(str(form->msgbox->text()), r.message);
+        EXPECT_FALSE(overlapValid) << "OK clears it even when applying fails";
         EXPECT_EQ(answers.errorTexts, r.errors);
         EXPECT_EQ(AshapeOK, r.shapeOK);
         EXPECT_EQ(polyA.points[2].x, std::stod(r.x));
@@ -440,6 +498,76 @@ TEST_F(Window, TypingStopsAtSevenCharacters)
     e->selectAll();
     QTest::keyClicks(e, "12");
     EXPECT_EQ(str(e->text()), "12") << "typing over a selection";
+}
+
+// A coordinate wider than its field is shown from its start, so a minus sign
+// or a leading digit is never scrolled out of sight.
+TEST_F(Window, FieldsShowTheStartOfTheirTexts)
+{
+    struct Row {
+        const char *name;
+        double x, y;
+        const char *xText, *yText;
+    };
+    const Row rows[] = {
+        {"negative", -12345, -0.5, "-12345.000", "-0.500"},
+        {"far out", 1e20, -1e20, "100000000000000000000.000", "-100000000000000000000.000"},
+        {"short", 5.34, 8, "5.340", "8.000"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        typeInto(1, "1"); // the user's typing is replaced below
+        park();
+        polyA.points[1] = {row.x, row.y};
+        click(form->AtextBtn);
+        for (int i : {1, 2}) {
+            QLineEdit *e = form->coordEdits[i];
+            EXPECT_EQ(str(e->text()), i == 1 ? row.xText : row.yText);
+            // The character at the field's left edge is the text's first.
+            EXPECT_EQ(e->cursorPositionAt(QPoint(4, e->height() / 2)), 0) << "field " << i;
+        }
+    }
+}
+
+// A paste longer than the typing limit keeps its first characters, as many
+// as fit; texts the program wrote longer than the limit are not cut.
+TEST_F(Window, APasteKeepsWhatFitsTheTypingLimit)
+{
+    struct Row {
+        const char *name;
+        const char *before;  // typed, or written by the program when longer than 7
+        int selStart, selLength; // selection (length 0: the cursor at selStart)
+        const char *pasted;
+        const char *after;
+    };
+    const Row rows[] = {
+        {"into an empty field", "", 0, 0, "123456789", "1234567"},
+        {"after typed text", "12", 2, 0, "3456789xyz", "1234567"},
+        {"in the middle", "12", 1, 0, "abcdefgh", "1abcde2"},
+        {"over a selection", "1234567", 2, 2, "xyzw", "12xy567"},
+        {"into a full field", "1234567", 7, 0, "8", "1234567"},
+        {"a fitting paste", "1", 1, 0, ".5", "1.5"},
+        {"into a longer text the program wrote", "-1234.567", 9, 0, "8", "-1234.567"},
+        {"over a selection of a longer text", "-1234.567", 6, 3, "8888", "-1234.888"},
+    };
+    QLineEdit *e = form->coordEdits[1];
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (std::strlen(row.before) > 7) {
+            polyA.points[1].x = std::stod(row.before);
+            showCoords();
+            click(e);
+        } else {
+            typeInto(1, row.before);
+        }
+        ASSERT_EQ(str(e->text()), row.before);
+        e->setSelection(row.selStart, row.selLength);
+        if (row.selLength == 0)
+            e->setCursorPosition(row.selStart);
+        QGuiApplication::clipboard()->setText(row.pasted);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(str(e->text()), row.after);
+    }
 }
 
 TEST_F(Window, AAndBButtonsSwitchTheEditorWithoutRedrawing)
@@ -510,6 +638,79 @@ TEST_F(Window, CornerCountListsRegenerateOnlyOnAUsersPick)
     settle();
     EXPECT_EQ(str(form->msgbox->text()), kWelcome);
     EXPECT_EQ(colourOf(form->msgbox), hex(kBlack));
+}
+
+// The prompts follow the real focus, whatever reasons the platform gives for
+// its focus events: the first opening of a list's popup included, and a
+// click on a list or a field while the window is inactive.
+TEST_F(Window, PromptsFollowTheRealFocusOfTheLists)
+{
+    click(form->calcBtn);
+    ASSERT_EQ(str(form->msgbox->text()), "overlap calculated");
+    struct List {
+        QComboBox *box;
+        const char *prompt;
+    };
+    const List lists[] = {{form->AanglesSelect, "specify number of A-angles"},
+                          {form->Banglesselect, "specify number of B-angles"},
+                          {form->scalebox, "select scale"}};
+    for (const List &list : lists) {
+        SCOPED_TRACE(list.prompt);
+        overlapValid = true;
+        click(list.box); // opens the popup, for the first time
+        ASSERT_TRUE(list.box->view()->isVisible()) << "the popup is open";
+        EXPECT_EQ(str(form->msgbox->text()), list.prompt);
+        EXPECT_EQ(colourOf(form->msgbox), hex(kGrey));
+        EXPECT_FALSE(overlapValid);
+        QTest::keyClick(list.box->view(), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(list.box->view()->isVisible());
+        EXPECT_EQ(str(form->msgbox->text()), list.prompt) << "the list still has the focus";
+        click(form->coordEdits[1]);
+        EXPECT_EQ(str(form->msgbox->text()), "overlap calculated") << "leaving the list";
+        EXPECT_EQ(colourOf(form->msgbox), hex(kBlack));
+    }
+}
+
+// A click on a list or a coordinate field of the inactive window enters it:
+// the window system gives the window its focus only afterwards.
+TEST_F(Window, AClickInTheInactiveWindowEntersTheListOrField)
+{
+    QWidget other;
+    other.setGeometry(0, 0, 100, 100);
+    struct Row {
+        const char *name;
+        QWidget *target;
+        const char *shown;   // the status line afterwards
+        bool overlapValid;   // afterwards; entering a list clears it
+        TMainCmd mainCmd;    // afterwards; entering a field ends the mouse mode
+    };
+    const Row rows[] = {
+        {"A-angles", form->AanglesSelect, "specify number of A-angles", false, mcShiftA},
+        {"coordinate field", form->coordEdits[2], "", true, mcNone},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        command(mcShiftA);
+        park();
+        ASSERT_EQ(mainCmd, mcShiftA);
+        overlapValid = true;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_FALSE(form->isActiveWindow());
+        click(row.target);
+        if (auto *list = qobject_cast<QComboBox *>(row.target))
+            list->hidePopup();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        settle();
+        EXPECT_EQ(form->focusWidget(), row.target);
+        EXPECT_EQ(str(form->msgbox->text()), row.shown);
+        EXPECT_EQ(mainCmd, row.mainCmd);
+        EXPECT_EQ(overlapValid, row.overlapValid);
+        other.hide();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -640,6 +841,117 @@ TEST_F(Window, ResetRestoresTheStartState)
     EXPECT_EQ(str(lastMsg), "");
 }
 
+// Keyboard users: Enter or Return on a focused button presses it, and Enter
+// in a coordinate field applies the edits as "OK" does.
+TEST_F(Window, EnterPressesTheFocusedButtonAndAppliesTheFields)
+{
+    struct Row {
+        const char *name;
+        std::function<QWidget *()> prepare; // returns the control that gets the key
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"Return on \"calculate\"", [this] { return form->calcBtn; }, Qt::Key_Return, {},
+         [this] {
+             EXPECT_EQ(str(form->msgbox->text()), "overlap calculated");
+             EXPECT_EQ(str(form->OVtext->text()), "12.258");
+         }},
+        {"keypad Enter on \"calculate\"", [this] { return form->calcBtn; }, Qt::Key_Enter, Qt::KeypadModifier,
+         [this] { EXPECT_EQ(str(form->msgbox->text()), "overlap calculated"); }},
+        {"Enter on \"OK\"",
+         [this] {
+             typeInto(1, "4");
+             return form->EditOKBtn;
+         },
+         Qt::Key_Enter, {},
+         [this] {
+             EXPECT_EQ(polyA.points[1].x, 4.0);
+             EXPECT_EQ(str(form->msgbox->text()), "edit OK");
+             EXPECT_FALSE(overlapValid);
+         }},
+        {"Return on \"B\"", [this] { return form->BtextBtn; }, Qt::Key_Return, {},
+         [this] {
+             EXPECT_EQ(editPoly, &polyB);
+             EXPECT_EQ(editorTexts()[0], "17.340");
+         }},
+        {"Return on \"A\"",
+         [this] {
+             click(form->BtextBtn);
+             return form->AtextBtn;
+         },
+         Qt::Key_Return, {}, [this] { EXPECT_EQ(editPoly, &polyA); }},
+        {"Return in a coordinate field",
+         [this] {
+             typeInto(2, "7.5");
+             return form->coordEdits[2];
+         },
+         Qt::Key_Return, {},
+         [this] {
+             EXPECT_EQ(polyA.points[1].y, 7.5);
+             EXPECT_EQ(str(form->msgbox->text()), "edit OK");
+             EXPECT_FALSE(overlapValid);
+             EXPECT_EQ(str(form->coordEdits[2]->text()), "7.5") << "the typed text stays";
+         }},
+        {"Enter in a field with a faulty number",
+         [this] {
+             typeInto(3, "4,5");
+             return form->coordEdits[3];
+         },
+         Qt::Key_Enter, Qt::KeypadModifier,
+         [this] {
+             EXPECT_EQ(str(form->msgbox->text()), "edit error");
+             EXPECT_FALSE(overlapValid);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        command(mcReset);
+        park();
+        QWidget *target = row.prepare();
+        target->setFocus(Qt::TabFocusReason);
+        settle();
+        overlapValid = true;
+        QTest::keyClick(target, row.key, row.mods);
+        settle();
+        row.check();
+        EXPECT_TRUE(answers.errorTexts.isEmpty());
+    }
+}
+
+// The captions of the command grid stay inside their buttons, the bold ones
+// of a pressed mouse mode too: the bevels keep their colours.
+TEST_F(Window, CommandCaptionsStayInsideTheirButtons)
+{
+    const QRgb frame = qRgb(128, 128, 128), shadow = qRgb(32, 32, 32), light = qRgb(255, 255, 255);
+    // The two-pixel bevel of button n, away from its corners.
+    const auto bevelFaults = [this](int n, QRgb upperLeft, QRgb lowerRight) {
+        const QImage img = form->mainbtn->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        TBtnRect r;
+        form->mainbtn->GetBtnRect(n, r);
+        int faults = 0;
+        for (int i = 0; i < 2; ++i) {
+            for (int x = r.Left + 3; x < r.Right - 3; ++x) {
+                faults += img.pixel(x, r.Top + i) != upperLeft;
+                faults += img.pixel(x, r.Bottom - 1 - i) != lowerRight;
+            }
+            for (int y = r.Top + 3; y < r.Bottom - 3; ++y) {
+                faults += img.pixel(r.Left + i, y) != upperLeft;
+                faults += img.pixel(r.Right - 1 - i, y) != lowerRight;
+            }
+        }
+        return faults;
+    };
+    for (int n = 0; n < kCommandCount; ++n)
+        EXPECT_EQ(bevelFaults(n, frame, frame), 0) << "button " << n << " at rest";
+    for (TMainCmd mode : {mcModifyA, mcShiftA, mcModifyB, mcShiftB}) {
+        command(mode);
+        ASSERT_EQ(form->mainbtn->GetBtnStatus(mode), stDown);
+        EXPECT_EQ(bevelFaults(mode, shadow, light), 0) << "button " << int(mode) << " pressed";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Keyboard preview
 
@@ -669,12 +981,3 @@ TEST_F(Window, EveryKeyIsSeenOnceAndStillReachesTheFocusedControl)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                      : qgetenv("QT_QPA_PLATFORM"));
-    TApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -9,9 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTemporaryDir>
 
-#include <csignal>
+#include <algorithm>
 #include <cstring>
 #include <sys/resource.h>
 
@@ -111,19 +112,26 @@ TEST_F(ImageExport, CancelWritesNothingAndSaysNothing)
 }
 
 // A failed export: the error box, the old file as it was, no temporary file,
-// the status line and the workspace unchanged.
+// the status line and the workspace unchanged. A write beyond the process's
+// file-size limit fails like a full disk; the program (its application
+// class, which this suite runs under) is not ended by the kernel's signal.
 TEST_F(ImageExport, FailuresLeaveTheOldFileAndChangeNothingElse)
 {
+    // 54 bytes of header and 501 rows of 801 pixels, 3 bytes each, padded to 4.
+    constexpr rlim_t kBitmapSize = 54 + 501 * 2404;
+    constexpr rlim_t kNoLimit = RLIM_INFINITY;
     struct Row {
         const char *name;
-        const char *file;           // relative to the temporary directory
-        bool limitFileSize;         // writes beyond 64 KiB fail
+        const char *file;   // relative to the temporary directory
+        rlim_t sizeLimit;   // writes beyond it fail
         const char *errorStart;
     };
     const Row rows[] = {
-        {"no such folder", "missing/plot.bmp", false, "Cannot create file"},
-        {"the disk fills up while writing", "plot.bmp", true, "Stream write error"},
-        {"the name is a folder", "folder.bmp", false, "Cannot create file"},
+        {"no such folder", "missing/plot.bmp", kNoLimit, "Cannot create file"},
+        {"the disk fills up while writing", "plot.bmp", 64 * 1024, "Stream write error"},
+        {"nothing can be written", "plot.bmp", 0, "Stream write error"},
+        {"the last byte does not fit", "plot.bmp", kBitmapSize - 1, "Stream write error"},
+        {"the name is a folder", "folder.bmp", kNoLimit, "Cannot create file"},
     };
     QDir(dir.path()).mkdir("folder.bmp");
     for (const Row &row : rows) {
@@ -143,18 +151,14 @@ TEST_F(ImageExport, FailuresLeaveTheOldFileAndChangeNothingElse)
         const QImage plot = plotBitmap.copy();
 
         rlimit saved{};
-        if (row.limitFileSize) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &saved);
-            rlimit small = saved;
-            small.rlim_cur = 64 * 1024;
-            setrlimit(RLIMIT_FSIZE, &small);
-        }
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limited = saved;
+        limited.rlim_cur = std::min(row.sizeLimit, saved.rlim_cur);
+        setrlimit(RLIMIT_FSIZE, &limited);
         answers.errorTexts.clear();
         answers.fileAnswers = {name};
         ctrl(Qt::Key_F);
-        if (row.limitFileSize)
-            setrlimit(RLIMIT_FSIZE, &saved);
+        setrlimit(RLIMIT_FSIZE, &saved);
 
         ASSERT_EQ(answers.errorTexts.size(), 1) << "the error box";
         EXPECT_TRUE(answers.errorTexts.front().startsWith(row.errorStart)) << answers.errorTexts.front().toStdString();
@@ -192,22 +196,64 @@ TEST_F(ImageExport, PlotToTheClipboardWithoutTheMarks)
     EXPECT_EQ(text(form->msgbox), "image send to clipboard");
 }
 
-TEST_F(ImageExport, WindowToTheClipboardAsDrawnBeforeTheMessage)
+// The window image shows the client area as drawn before the message, but
+// without what only follows the pointer: the cursor mark and the corner
+// highlight on the plot, and a button of the grid or the pad lit under it.
+TEST_F(ImageExport, WindowToTheClipboardAsDrawnBeforeTheMessageWithoutTransientMarks)
 {
-    markThePlot();
-    showMsg(mkError, "wrong shape");
-    const QImage before = rgb(form->grab().toImage());
-    ctrl(Qt::Key_P);
-    const QImage clip = rgb(QGuiApplication::clipboard()->image());
-    EXPECT_EQ(clip.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
-    EXPECT_EQ(clip, before) << "the client area as it was before the message";
-    EXPECT_EQ(text(form->msgbox), "form image send to clipboard");
-    const QImage after = rgb(form->grab().toImage());
-    const QRect status = form->msgbox->geometry();
-    EXPECT_NE(clip.copy(status), after.copy(status)) << "the status line changed only afterwards";
-    // The window image shows the plot as the paint box shows it, marks included.
-    const QRect plot = form->PaintBox1->geometry();
-    EXPECT_EQ(clip.copy(plot), rgb(shown()));
+    struct Row {
+        const char *name;
+        QWidget *control;
+        int BtnNr; // of a button array; -1 for a push button
+    };
+    const Row rows[] = {
+        {"a command button lit", form->mainbtn, mcSave},
+        {"a pad arrow lit", form->navBtn, 5},
+        {"\"calculate\" lit", form->calcBtn, -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *array = qobject_cast<TKorArrayBtn *>(row.control);
+        markThePlot();
+        showMsg(mkError, "wrong shape");
+        // The pointer on to the button: the plot keeps its marks.
+        const QPoint lit = array ? centreOf(array, row.BtnNr) : row.control->rect().center();
+        move(row.control, lit + QPoint(1, 0));
+        move(row.control, lit);
+        if (array)
+            ASSERT_EQ(array->hotBtn(), row.BtnNr);
+        else
+            ASSERT_TRUE(row.control->underMouse());
+        ASSERT_TRUE(form->PaintBox1->cursorMarkShown());
+        ASSERT_TRUE(form->PaintBox1->highlightShown());
+        const QImage before = rgb(form->grab().toImage());
+
+        ctrl(Qt::Key_P);
+        const QImage clip = rgb(QGuiApplication::clipboard()->image());
+        ASSERT_EQ(clip.size(), QSize(TForm1::kClientWidth, TForm1::kClientHeight));
+        EXPECT_EQ(text(form->msgbox), "form image send to clipboard");
+        const QRect status = form->msgbox->geometry();
+        EXPECT_EQ(clip.copy(status), before.copy(status)) << "the status line before the message";
+        const QRect plot = form->PaintBox1->geometry();
+        EXPECT_NE(before.copy(plot), rgb(plotBitmap)) << "the window showed marks on the plot";
+        EXPECT_EQ(clip.copy(plot), rgb(plotBitmap)) << "the image shows none";
+        // Everything else as drawn.
+        QImage outside = clip, outsideBefore = before;
+        for (QImage *img : {&outside, &outsideBefore}) {
+            QPainter p(img);
+            for (const QRect &r : {plot, row.control->geometry()})
+                p.fillRect(r, Qt::black);
+        }
+        EXPECT_EQ(outside, outsideBefore);
+
+        // The button at rest, as the window shows it once the pointer is gone.
+        park();
+        ASSERT_FALSE(row.control->underMouse());
+        const QRect buttons = row.control->geometry();
+        const QImage rest = rgb(form->grab(buttons).toImage());
+        EXPECT_NE(before.copy(buttons), rest) << "the window showed the button lit";
+        EXPECT_EQ(clip.copy(buttons), rest) << "the image shows it at rest";
+    }
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 #include "korArrayBtn.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -634,6 +636,97 @@ TEST_F(ArrayBtnTest, ClickSequences)
             EXPECT_EQ(btn->hotBtn(), s.hot);
         }
     }
+}
+
+// A press always meets its release: when a modal window opens while the
+// mouse button is held (it takes the release), also one that the press's own
+// handler opens, or when a move shows the button up, the control releases.
+TEST_F(ArrayBtnTest, APressMeetsItsReleaseWhenTheReleaseCannotArrive)
+{
+    // A modal window that swallows the release sent while it is open.
+    const auto modalWindow = [this] {
+        QDialog box(&host);
+        QTimer::singleShot(0, &box, [&] {
+            release(Qt::LeftButton);
+            box.reject();
+        });
+        box.exec();
+    };
+    struct Row {
+        const char *name;
+        TBtnMode mode;
+        bool openedByThePress; // the press's handler opens the window
+        std::function<void()> loseTheRelease;
+        const char *events;    // after the press
+        const char *statuses;
+    };
+    const Row rows[] = {
+        {"push: a modal window opens", bmPush, false, modalWindow,
+         "paint 0 Down; change 0 Down L; paint 0 Flat; change 0 Flat L", "FFFF"},
+        {"push: the press opens a modal window", bmPush, true, [] {},
+         "paint 0 Down; change 0 Down L; paint 0 Flat; change 0 Flat L", "FFFF"},
+        {"push: a move with no button held", bmPush, false, [this] { sendMove(centre(0)); },
+         "paint 0 Down; change 0 Down L; paint 0 Flat; change 0 Flat L", "FFFF"},
+        {"latch: nothing to release", bmLatch, false, modalWindow, "paint 0 Down; change 0 Down L", "DFFF"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        makeControl();
+        btn->SetBtnMode(0, row.mode);
+        bool opened = false;
+        if (row.openedByThePress)
+            QObject::connect(btn, &TKorArrayBtn::onBtnChange, btn, [&](TKorArrayBtn *, int, TBtnStatus st) {
+                if (st == stDown && !opened) {
+                    opened = true;
+                    modalWindow();
+                }
+            });
+        if (!host.isVisible())
+            showHost();
+        parkPointer();
+        moveTo(centre(0));
+        settle();
+        events();
+        press(Qt::LeftButton);
+        row.loseTheRelease();
+        settle();
+        // Some platforms tell the control that the pointer left it when the
+        // modal window opens, others do not: that is not under test here.
+        std::erase(log, "leave");
+        EXPECT_EQ(events(), row.events);
+        EXPECT_EQ(statuses(), row.statuses);
+        // Nothing more at the real release, should it come after all.
+        release(Qt::LeftButton);
+        settle();
+        EXPECT_EQ(events(), "");
+    }
+}
+
+// The picture of the control at rest: the lit button under the pointer as
+// it looked before it lit, everything else as shown.
+TEST_F(ArrayBtnTest, RestingImageShowsTheLitButtonAtRest)
+{
+    showHost();
+    btn->SetBtnMode(2, bmPush);
+    const QImage rest = grabbed();
+    moveTo(centre(1));
+    settle();
+    ASSERT_EQ(btn->hotBtn(), 1);
+    EXPECT_NE(grabbed(), rest) << "button 1 is lit";
+    EXPECT_EQ(btn->restingImage().convertToFormat(QImage::Format_RGB32), rest);
+    // Down: nothing is lit, the picture is what is shown.
+    press(Qt::LeftButton);
+    settle();
+    EXPECT_EQ(btn->restingImage().convertToFormat(QImage::Format_RGB32), grabbed());
+    release(Qt::LeftButton);
+    moveTo(centre(2));
+    settle();
+    ASSERT_EQ(btn->hotBtn(), 2);
+    press(Qt::LeftButton);
+    release(Qt::LeftButton);
+    settle();
+    EXPECT_EQ(btn->restingImage().convertToFormat(QImage::Format_RGB32), grabbed())
+        << "a push button lit again after its release";
 }
 
 // ---- pixels ---------------------------------------------------------------------------

@@ -4,10 +4,15 @@
 // plot while a button is held.
 #include "formFixture.h"
 
+#include <QDialog>
+#include <QMouseEvent>
 #include <QLineEdit>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +112,59 @@ TEST_F(MouseEdit, SnappingAndReadouts)
         EXPECT_EQ(mouseAction, 1);
         const QPoint c = row.snapped;
         EXPECT_EQ(cursorRect, (TRect{c.x() - 6, c.y() - 6, c.x() + 6, c.y() + 6}));
+    }
+}
+
+// The readouts are right-aligned; a number too wide for them is shown from
+// its start, its minus sign in sight.
+TEST_F(MouseEdit, ReadoutsShowTheStartOfNumbersTooWideForThem)
+{
+    // The rows of the readout's text (dark pixels inside its frame) in each column.
+    const auto textColumns = [](QLabel *readout) {
+        const QImage img = readout->grab().toImage();
+        std::vector<std::vector<int>> rows(img.width());
+        for (int y = 2; y < img.height() - 2; ++y)
+            for (int x = 2; x < img.width() - 2; ++x)
+                if (qGray(img.pixel(x, y)) < 100)
+                    rows[x].push_back(y);
+        return rows;
+    };
+    struct Row {
+        const char *name;
+        double left, bottom; // the view's left-bottom corner
+        const char *x, *y;
+        bool fromStart;      // the text starts at the left, with its minus sign
+    };
+    const Row rows[] = {
+        {"fits: right-aligned", 0, 0, "0.000", "0.000", false},
+        {"too wide: from its start", -1234567, -1234567, "-1234567.000", "-1234567.000", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        LeftBottom = {row.left, row.bottom};
+        RightTop = {row.left + 40, row.bottom + 25};
+        movePlot(400, 250);
+        movePlot(0, 500);
+        for (QLabel *readout : {form->mouseXtext, form->mouseYtext}) {
+            ASSERT_EQ(text(readout), readout == form->mouseXtext ? row.x : row.y);
+            const auto columns = textColumns(readout);
+            const auto inked = [](const std::vector<int> &c) { return !c.empty(); };
+            const auto first = std::find_if(columns.begin(), columns.end(), inked);
+            const auto last = std::find_if(columns.rbegin(), columns.rend(), inked);
+            ASSERT_NE(first, columns.end());
+            const int firstX = int(first - columns.begin());
+            const int lastX = int(columns.rend() - last) - 1;
+            if (row.fromStart) {
+                EXPECT_LE(firstX, 6) << "the text starts at the left";
+                // The minus sign: a short bar at the middle height of the
+                // digits, not the foot of a cut-off digit.
+                const int middle = readout->height() / 2;
+                for (int y : *first)
+                    EXPECT_LE(std::abs(y - middle), 2) << "row " << y;
+            } else {
+                EXPECT_GE(lastX, readout->width() - 8) << "the text ends at the right";
+            }
+        }
     }
 }
 
@@ -487,6 +545,102 @@ TEST_F(MouseEdit, ThePlotKeepsThePointerWhileAButtonIsHeld)
     releasePlot(300, 700);
     EXPECT_EQ(dragState, 0) << "the release outside still ends the drag";
     EXPECT_EQ(selCorner, 0);
+}
+
+// A's first corner typed as 1e308: every shape check of A then overflows.
+// The error box of the general handler is modal and takes the mouse, so the
+// release of the drag's button goes to it. The failing step still shows the
+// moved corner, the pale polygon and the shape error; its fault is shown in
+// one box, and the drag ends with it: the moves after the box, with no
+// button held, move nothing and open no more boxes.
+TEST_F(MouseEdit, AFailingDragStepShowsOneBoxAndEndsTheDrag)
+{
+    typeInto(1, "1e308");
+    click(form->EditOKBtn);
+    ASSERT_EQ(answers.errorTexts, QStringList{"Floating point overflow"});
+    ASSERT_FALSE(AshapeOK);
+
+    answers.modalErrorBox = true;
+    answers.whileErrorBoxOpen = [this] { releasePlot(500, 300); };
+    selectMode(mcModifyA);
+    movePlot(450, 340);
+    pressPlot(450, 340);
+    movePlot(460, 330);
+    movePlot(500, 300);
+    EXPECT_EQ(answers.errorTexts, (QStringList{"Floating point overflow", "Floating point overflow"}));
+    EXPECT_EQ(dragState, 0) << "the box ended the drag";
+    EXPECT_EQ(selCorner, 0);
+    // The step is whole: corner, fields, flag, message and plot agree.
+    EXPECT_EQ(polyA.points[2].x, 25.0);
+    EXPECT_EQ(polyA.points[2].y, 10.0);
+    EXPECT_EQ(form->coordEdits[3]->text().toStdString(), "25.000");
+    EXPECT_FALSE(AshapeOK);
+    EXPECT_EQ(text(form->msgbox), "A-shape error");
+    EXPECT_EQ(textColour(form->msgbox), QColor(255, 0, 0));
+    EXPECT_EQ(hex(plotBitmap.pixel(500, 300)), hex(kPaleBlue)) << "the moved corner, drawn pale";
+
+    const TPolygon after = polyA;
+    const QImage plot = plotBitmap.copy();
+    for (QPoint p : {QPoint(600, 250), QPoint(650, 200), QPoint(450, 340), QPoint(500, 300)})
+        movePlot(p.x(), p.y());
+    EXPECT_EQ(answers.errorTexts.size(), 2) << "no box per move";
+    EXPECT_EQ(std::memcmp(&after, &polyA, sizeof polyA), 0) << "moves without a button move nothing";
+    EXPECT_EQ(plotBitmap, plot);
+    EXPECT_EQ(dragState, 1) << "hovering goes on: the corner is highlighted again";
+}
+
+// A drag whose release cannot reach the plot ends all the same: when a modal
+// window opens during it (the release goes to that window), and when a move
+// arrives with no button held (the release went elsewhere).
+TEST_F(MouseEdit, ADragEndsWhenItsReleaseCannotArrive)
+{
+    struct Row {
+        const char *name;
+        std::function<void()> loseTheRelease;
+        bool stillHeldForQt; // the test's pointer still counts the button as held
+    };
+    const Row rows[] = {
+        {"a modal window opens",
+         [this] {
+             QDialog box(form.get());
+             QTimer::singleShot(0, &box, [&] {
+                 releasePlot(510, 300);
+                 box.reject();
+             });
+             box.exec();
+         },
+         false},
+        {"a move arrives with no button held",
+         [this] {
+             const QPointF at(510, 300);
+             QMouseEvent move(QEvent::MouseMove, at, form->PaintBox1->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                              Qt::NoModifier);
+             QCoreApplication::sendEvent(form->PaintBox1, &move);
+         },
+         true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        clickCommand(mcReset);
+        selectMode(mcModifyA);
+        movePlot(450, 340);
+        pressPlot(450, 340);
+        movePlot(460, 330);
+        movePlot(500, 300);
+        ASSERT_EQ(dragState, 3);
+        ASSERT_EQ(polyA.points[2].x, 25.0);
+        row.loseTheRelease();
+        movePlot(600, 200);
+        EXPECT_EQ(dragState, 0);
+        EXPECT_EQ(polyA.points[2].x, 25.0) << "the corner stays where the drag left it";
+        EXPECT_EQ(polyA.points[2].y, 10.0);
+        EXPECT_EQ(countPixels(shown(), kMagenta), 0) << "no highlight left behind";
+        movePlot(500, 300);
+        EXPECT_EQ(dragState, 1) << "hovering over the corner highlights it again";
+        EXPECT_TRUE(answers.errorTexts.isEmpty());
+        if (row.stillHeldForQt)
+            releasePlot(500, 300);
+    }
 }
 
 TEST_F(MouseEdit, ACornerFarOutsideTheViewIsNeverPickedAndFailsNothing)

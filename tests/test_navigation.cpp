@@ -7,10 +7,12 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
@@ -270,6 +272,65 @@ TEST_F(Navigation, TheRealTimerStopsAfterTheRelease)
         QTest::qWait(10);
     EXPECT_FALSE(form->navtimer.isActive());
     EXPECT_EQ(LeftBottom.x, 1.0);
+}
+
+// A held arrow whose release cannot arrive comes up all the same: the error
+// box of a failing step, like any modal window, takes the mouse and swallows
+// the release. The pad then stops at its next tick: one box, no steps after.
+TEST_F(Navigation, AHeldArrowComesUpWhenAModalWindowTakesTheRelease)
+{
+    // A view at the edge of the double range: one step to the right overflows.
+    const auto viewAtTheEdge = [] {
+        LeftBottom.x = -1.79e308;
+        RightTop.x = 1.79e308;
+    };
+    struct Row {
+        const char *name;
+        bool failAtThePress; // the view is at the edge before the press
+        bool failOnATick;    // ... or only after it
+        int boxes;
+    };
+    const Row rows[] = {
+        {"the step at the press fails", true, false, 1},
+        {"a step on the timer fails", false, true, 1},
+        {"a modal window opens while the arrow is held", false, false, 0},
+    };
+    answers.modalErrorBox = true;
+    answers.whileErrorBoxOpen = [this] { releaseArrow(kRight); };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        clickCommand(mcReset);
+        answers.errorTexts.clear();
+        if (row.failAtThePress)
+            viewAtTheEdge();
+        pressArrow(kRight);
+        if (row.failOnATick) {
+            viewAtTheEdge();
+            QElapsedTimer waited;
+            waited.start();
+            while (answers.errorTexts.isEmpty() && waited.elapsed() < 10000)
+                QTest::qWait(10);
+        } else if (!row.failAtThePress) {
+            QDialog box(form.get());
+            QTimer::singleShot(0, &box, [&] {
+                releaseArrow(kRight);
+                box.reject();
+            });
+            box.exec();
+        }
+        EXPECT_EQ(form->navBtn->GetBtnStatus(kRight), stFlat) << "the arrow is up";
+        EXPECT_EQ(form->navDir, ndNone);
+        const TPolyPoint lb = LeftBottom, rt = RightTop;
+        QElapsedTimer waited;
+        waited.start();
+        while (form->navtimer.isActive() && waited.elapsed() < 10000)
+            QTest::qWait(10);
+        EXPECT_FALSE(form->navtimer.isActive());
+        QTest::qWait(300);
+        EXPECT_EQ(answers.errorTexts.size(), row.boxes) << answers.errorTexts.join("; ").toStdString();
+        EXPECT_EQ(LeftBottom.x, lb.x) << "no step after the box";
+        EXPECT_EQ(RightTop.x, rt.x);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,8 +6,19 @@
 
 #include <cfloat>
 #include <charconv>
-#include <exception>
 #include <string>
+
+namespace {
+
+// A text wider than its field is shown from its start: its sign and leading
+// digits stay in sight.
+void showText(QLineEdit *field, const QString &text)
+{
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
+} // namespace
 
 void showCoords()
 {
@@ -15,8 +26,8 @@ void showCoords()
         QLineEdit *xField = ui.coordEdits[2 * i - 1];
         QLineEdit *yField = ui.coordEdits[2 * i];
         if (i <= editPoly->count) {
-            xField->setText(QString::fromStdString(rt::format3(editPoly->points[i].x)));
-            yField->setText(QString::fromStdString(rt::format3(editPoly->points[i].y)));
+            showText(xField, QString::fromStdString(rt::format3(editPoly->points[i].x)));
+            showText(yField, QString::fromStdString(rt::format3(editPoly->points[i].y)));
             xField->setVisible(true);
             yField->setVisible(true);
         } else {
@@ -127,26 +138,18 @@ void applyEdits()
             return;
         }
     }
-    showMsg(mkInfo, "edit OK");
     for (int k = 1; k <= n; ++k)
         target.points[k] = {values[2 * k - 1], values[2 * k]};
-    // A shape check that fails on an arithmetic fault (corners near the
-    // double range overflow its products) cannot vouch for the shape: the
-    // polygon counts as wrong and is drawn pale, so the plot shows the applied
-    // corners and "calculate" refuses them; the fault itself is still reported.
+    // A fault of the shape check leaves the applied corners drawn pale and
+    // "calculate" refusing them; it is raised only then, and "edit OK" is
+    // not claimed for an edit whose check failed.
     std::exception_ptr fault;
-    const auto check = [&fault](const TPolygon &p) {
-        try {
-            return CheckShape(p);
-        } catch (...) {
-            if (!fault)
-                fault = std::current_exception();
-            return false;
-        }
-    };
-    AshapeOK = check(polyA);
-    BshapeOK = check(polyB);
+    AshapeOK = checkShapeOf(polyA, fault);
+    BshapeOK = checkShapeOf(polyB, fault);
     redrawPlot();
-    if (fault)
+    if (fault) {
+        showMsg(mkInfo, QString());
         std::rethrow_exception(fault);
+    }
+    showMsg(mkInfo, "edit OK");
 }

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdlib>
 
 std::uint8_t mouseAction = 0;
@@ -78,6 +79,18 @@ std::int32_t snap(std::int32_t v)
     return rt::mul(rt::add(v, kSnapRaster / 2) / kSnapRaster, kSnapRaster);
 }
 
+// The pointer readouts are right-aligned; a number too wide for them is
+// shown from its start instead, so that its sign stays in sight.
+void showReadout(QLabel *readout, const QString &text)
+{
+    if (!readout)
+        return;
+    readout->setText(text);
+    const int room = readout->contentsRect().width() - 2 * std::max(readout->indent(), 0);
+    const bool fits = readout->fontMetrics().horizontalAdvance(text) <= room;
+    readout->setAlignment((fits ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
 void highlight(const TPolyPoint &point) { highlightCorner(point); }
 
 // Erases the highlight where it was drawn last, which is not always where its
@@ -104,18 +117,23 @@ void hoverOver(const TPolygon &polygon)
 }
 
 // One drag step of "Modify-A" / "Modify-B": the corner goes to the pointer and
-// the polygon's shape is checked at once.
+// the polygon's shape is checked at once. A check that fails on a fault shows
+// the shape error and the pale polygon like any failed check, and the fault
+// is raised only after that.
 void moveCorner(TPolygon &polygon, bool &shapeOK, const char *shapeError)
 {
     polygon.points[selCorner] = {pixelToWorldX(mouseX), pixelToWorldY(mouseY)};
     showCoords();
-    shapeOK = CheckShape(polygon);
+    std::exception_ptr fault;
+    shapeOK = checkShapeOf(polygon, fault);
     if (shapeOK)
         showMsg(mkInfo, QString());
     else
         showMsg(mkError, shapeError);
     redrawPlot();
     highlight(polygon.points[selCorner]);
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
 // One drag step of "Shift-A" / "Shift-B": the shape does not change, so there
@@ -238,10 +256,8 @@ void PaintBox1MouseMove(Qt::KeyboardModifiers shift, int X, int Y)
         X = snap(X);
         Y = snap(Y);
     }
-    if (ui.mouseXtext)
-        ui.mouseXtext->setText(QString::fromStdString(rt::format3(pixelToWorldX(X))));
-    if (ui.mouseYtext)
-        ui.mouseYtext->setText(QString::fromStdString(rt::format3(pixelToWorldY(Y))));
+    showReadout(ui.mouseXtext, QString::fromStdString(rt::format3(pixelToWorldX(X))));
+    showReadout(ui.mouseYtext, QString::fromStdString(rt::format3(pixelToWorldY(Y))));
     const int half = kMarkSize / 2;
     if (ui.PaintBox1)
         ui.PaintBox1->setCursorMark(QPoint(X - half, Y - half), cursorMark());

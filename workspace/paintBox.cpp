@@ -2,6 +2,7 @@
 
 #include "paramUnit.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -106,11 +107,18 @@ void TPaintBox::paintMarks(QPainter &painter) const
     }
 }
 
+QImage TPaintBox::plotImage() const
+{
+    if (!m_shown.isNull())
+        return m_shown;
+    QImage image(kPlotWidth, kPlotHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
 QImage TPaintBox::shownImage() const
 {
-    QImage image = m_shown.isNull() ? QImage(kPlotWidth, kPlotHeight, QImage::Format_RGB32) : m_shown.copy();
-    if (m_shown.isNull())
-        image.fill(Qt::white);
+    QImage image = plotImage().copy();
     QPainter painter(&image);
     paintMarks(painter);
     return image;
@@ -126,20 +134,55 @@ void TPaintBox::paintEvent(QPaintEvent *)
     paintMarks(painter);
 }
 
+void TPaintBox::releaseLost(Qt::MouseButtons stillHeld, Qt::KeyboardModifiers shift)
+{
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
+        if ((m_heldButtons & b) && !(stillHeld & b)) {
+            m_heldButtons &= ~Qt::MouseButtons(b);
+            m_releasedEarly |= b;
+            emit mouseReleased(b, shift, m_lastPos.x(), m_lastPos.y());
+        }
+    }
+    m_heldButtons &= stillHeld;
+}
+
+bool TPaintBox::event(QEvent *event)
+{
+    // A modal window that opens now takes the mouse: the releases of the
+    // buttons held on the box go to it, so the box reports them at once.
+    if (event->type() == QEvent::WindowBlocked)
+        releaseLost(Qt::NoButton, QGuiApplication::keyboardModifiers());
+    return QWidget::event(event);
+}
+
 void TPaintBox::mouseMoveEvent(QMouseEvent *event)
 {
+    // A button pressed here and no longer held was released where the
+    // release could not reach the box.
+    releaseLost(event->buttons(), event->modifiers());
     const QPoint p = event->position().toPoint();
+    m_lastPos = p;
     emit mouseMoved(event->modifiers(), p.x(), p.y());
 }
 
 void TPaintBox::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
+    m_lastPos = p;
+    m_heldButtons |= event->button();
+    m_releasedEarly &= ~Qt::MouseButtons(event->button());
     emit mousePressed(event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TPaintBox::mouseReleaseEvent(QMouseEvent *event)
 {
+    // A release the box has already reported is not a second one.
+    if (m_releasedEarly & event->button()) {
+        m_releasedEarly &= ~Qt::MouseButtons(event->button());
+        return;
+    }
     const QPoint p = event->position().toPoint();
+    m_lastPos = p;
+    m_heldButtons &= ~Qt::MouseButtons(event->button());
     emit mouseReleased(event->button(), event->modifiers(), p.x(), p.y());
 }

@@ -7,6 +7,10 @@
 // over the ones before it, and copying a rectangle of plotBitmap back covers
 // whatever part of any mark lies inside it, so a partly covered mark shows
 // only its uncovered part.
+//
+// A press on the box always meets its release: when the release cannot arrive
+// (a modal window opened while the mouse button was held, or the button is
+// found up at the next move), the box reports the release itself.
 #pragma once
 
 #include <QImage>
@@ -46,6 +50,8 @@ public:
 
     // What the box shows now: plotBitmap as last shown plus the visible marks.
     QImage shownImage() const;
+    // The same without the marks.
+    QImage plotImage() const;
 
 signals:
     void mouseMoved(Qt::KeyboardModifiers shift, int x, int y);
@@ -53,6 +59,7 @@ signals:
     void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -67,6 +74,9 @@ private:
     };
 
     void paintMarks(QPainter &painter) const;
+    // Reports the release of every button pressed on the box that is not
+    // in `stillHeld`.
+    void releaseLost(Qt::MouseButtons stillHeld, Qt::KeyboardModifiers shift);
     void addMark(TMarkKind kind, const QRect &rect);
     void dropMarks(TMarkKind kind);
 
@@ -80,4 +90,7 @@ private:
     QPoint m_cursorPos;
     bool m_cursorShown = false;
     std::vector<TMark> m_marks; // in drawing order, the last one on top
+    Qt::MouseButtons m_heldButtons; // pressed on the box, release not yet seen
+    Qt::MouseButtons m_releasedEarly; // reported by releaseLost, real release not yet seen
+    QPoint m_lastPos;               // of the last mouse event
 };

@@ -1,0 +1,16 @@
+// Test main for the suites that drive the main window: the program's own
+// application class, so its start-up preparations and its general error
+// handler are the ones under test, on the offscreen platform unless the
+// environment chooses another.
+#include "application.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    TApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
