@@ -70,4 +70,4 @@ test-sanitize: deps
 		ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(BUILD)-fuzz $(SANITIZE_BUILD)

@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -83,6 +84,8 @@ bool TFileDialog::Execute(QWidget *parent)
     FileName = name;
     return true;
 }
+
+std::string TFileDialog::LocalPath() const { return QFile::encodeName(FileName).toStdString(); }
 
 QString TQtDialogs::runFileDialog(QWidget *parent, const TFileDialog &dialog)
 {

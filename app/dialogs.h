@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QPrinter;
 class QWidget;
 
@@ -21,6 +23,8 @@ struct TFileDialog {
 
     // Shows the dialog; true and FileName set when the user chose a file.
     bool Execute(QWidget *parent);
+    // FileName as the file system spells it.
+    std::string LocalPath() const;
 };
 
 class TDialogs {

@@ -5,9 +5,10 @@
 // export never leaves a broken file where the user's old file was. A failure
 // stops the export before its message and reaches the general error handler.
 #include "Unit1.h"
-#include "fileWrite.h"
+#include "fileAccess.h"
 #include "paintBox.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -19,9 +20,14 @@ void TForm1::exportPlotFile()
 {
     if (!SaveDialog2.Execute(this))
         return;
-    // A Windows bitmap, 24 bits a pixel.
-    const QImage image = plotBitmap.convertToFormat(QImage::Format_RGB888);
-    writeFileWhole(SaveDialog2.FileName, [&image](QIODevice &file) { return QImageWriter(&file, "bmp").write(image); });
+    // A Windows bitmap, 24 bits a pixel, made whole in memory first.
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "bmp").write(plotBitmap.convertToFormat(QImage::Format_RGB888)))
+        throw TRunError("Out of memory"); // a buffer in memory fails for no other reason
+    fileio::replaceFile(SaveDialog2.LocalPath(),
+                        {reinterpret_cast<const std::uint8_t *>(bitmap.constData()), static_cast<std::size_t>(bitmap.size())});
     showMsg(mkInfo, "image saved");
 }
 

@@ -11,13 +11,10 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 
 namespace {
-
-std::string localPath(const QString &name) { return QFile::encodeName(name).toStdString(); }
 
 QString captionFor(const QString &name)
 {
@@ -55,7 +52,7 @@ void TForm1::savePolygonFile()
 
     if (!SaveDialog1.Execute(this))
         return;
-    fileio::replaceFile(localPath(SaveDialog1.FileName), bytes);
+    fileio::replaceFile(SaveDialog1.LocalPath(), bytes);
     setWindowTitle(captionFor(SaveDialog1.FileName));
 }
 
@@ -69,7 +66,7 @@ void TForm1::loadPolygonFile()
     if (!OpenDialog1.Execute(this))
         return;
     const QString name = OpenDialog1.FileName;
-    const std::vector<std::uint8_t> bytes = fileio::readFileStart(localPath(name), kSaveRecordSize);
+    const std::vector<std::uint8_t> bytes = fileio::readFileStart(OpenDialog1.LocalPath(), kSaveRecordSize);
     TSaveRecord record;
     if (readSaveRecord(bytes, record) != rcAccepted) {
         showMsg(mkError, "cannot read file");

@@ -127,11 +127,11 @@ TEST_F(ImageExport, FailuresLeaveTheOldFileAndChangeNothingElse)
         const char *errorStart;
     };
     const Row rows[] = {
-        {"no such folder", "missing/plot.bmp", kNoLimit, "Cannot create file"},
-        {"the disk fills up while writing", "plot.bmp", 64 * 1024, "Stream write error"},
-        {"nothing can be written", "plot.bmp", 0, "Stream write error"},
-        {"the last byte does not fit", "plot.bmp", kBitmapSize - 1, "Stream write error"},
-        {"the name is a folder", "folder.bmp", kNoLimit, "Cannot create file"},
+        {"no such folder", "missing/plot.bmp", kNoLimit, "Path not found"},
+        {"the disk fills up while writing", "plot.bmp", 64 * 1024, "Disk write error"},
+        {"nothing can be written", "plot.bmp", 0, "Disk write error"},
+        {"the last byte does not fit", "plot.bmp", kBitmapSize - 1, "Disk write error"},
+        {"the name is a folder", "folder.bmp", kNoLimit, "File access denied"},
     };
     QDir(dir.path()).mkdir("folder.bmp");
     for (const Row &row : rows) {
