@@ -4,6 +4,8 @@
 // environment chooses another.
 #include "application.h"
 
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -11,6 +13,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                       : qgetenv("QT_QPA_PLATFORM"));
     TApplication app(argc, argv);
+    // Settings that Qt keeps for the user (the file dialog's history and last
+    // folder) go to a test location, never into the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -9,7 +9,7 @@ add_dependencies(test_helpMarkup helpTextGen)
 # class (its general error handler), with their real and injected texts.
 areolith_test(test_helpunit
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test_helpunit.cpp ${CMAKE_CURRENT_SOURCE_DIR}/formFixture.h
-    LIBS app helpview GTest::gtest Qt6::Test)
+    LIBS app helpview app_test_main Qt6::Test)
 target_compile_definitions(test_helpunit PRIVATE
     HELP_SOURCE_FILE="${PROJECT_SOURCE_DIR}/help/helptext.txt"
     INFO_SOURCE_FILE="${PROJECT_SOURCE_DIR}/help/infotext.txt")

@@ -872,24 +872,15 @@ TEST_F(CommandTest, HelpAndInfoCommandsOpenTheirWindows)
     infoform = &info;
     bool helpShown = false;
     escWhenShown(&help, [&] { helpShown = help.currentPage == 1 && !help.subtitle->text().isEmpty(); });
-    clickCommand(5);
+    clickCommand(mcHelp);
     EXPECT_TRUE(helpShown);
     EXPECT_FALSE(help.isVisible());
 
     bool infoShown = false;
     escWhenShown(&info, [&] { infoShown = true; });
-    clickCommand(11);
+    clickCommand(mcInfo);
     EXPECT_TRUE(infoShown);
     EXPECT_FALSE(info.isVisible());
     helpform = nullptr;
     infoform = nullptr;
-}
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                      : qgetenv("QT_QPA_PLATFORM"));
-    TApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

@@ -1106,7 +1106,7 @@ TEST_F(ArrayBtnTest, DemoGridImages)
         btn->HideBtn(3);
         settle();
         const QImage img = grabbed();
-        const QString file = QDir::current().filePath(
+        const QString file = QDir::temp().filePath(
             QStringLiteral("korArrayBtn_demo_%1.png").arg(shape == bs3D ? "3d" : "flat"));
         ASSERT_TRUE(img.save(file)) << file.toStdString();
         std::cout << "demo grid saved to " << file.toStdString() << "\n";
