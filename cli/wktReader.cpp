@@ -25,23 +25,22 @@ std::string excerpt(std::string_view t, std::size_t limit = 40)
     return std::string(t.substr(0, limit)) + "...";
 }
 
-// GEOS's reader stops at the end of the geometry and does not look at what
-// follows it. The geometry's text ends with the bracket that closes its first
-// one; whatever stands after that is not part of the polygon.
-std::string_view textAfterGeometry(std::string_view t)
+// Where the geometry's text ends: after the bracket that closes its first
+// one. 0 for text without brackets ("POLYGON EMPTY"), npos when the first
+// bracket is never closed.
+std::size_t geometryEnd(std::string_view t)
 {
     const auto open = t.find('(');
     if (open == std::string_view::npos)
-        return {};
+        return 0;
     int depth = 0;
     for (std::size_t i = open; i < t.size(); ++i) {
-        if (t[i] == '(') {
+        if (t[i] == '(')
             ++depth;
-        } else if (t[i] == ')' && --depth == 0) {
-            return trimmed(t.substr(i + 1));
-        }
+        else if (t[i] == ')' && --depth == 0)
+            return i + 1;
     }
-    return {};
+    return std::string_view::npos;
 }
 
 } // namespace
@@ -90,6 +89,17 @@ bool TWktReader::read(std::string_view text, TPolygon &polygon, std::string &err
         error = "no text where a POLYGON should be";
         return false;
     }
+    // GEOS's reader stops at the end of the geometry and does not look at
+    // what follows it, and it names a missing bracket only as an early end.
+    const std::size_t end = geometryEnd(text);
+    if (end == std::string_view::npos) {
+        error = "a bracket is not closed";
+        return false;
+    }
+    if (end > 0 && end < text.size()) {
+        error = "extra text after the polygon: '" + excerpt(trimmed(text.substr(end))) + "'";
+        return false;
+    }
     m_text.assign(text);
     m_message.clear();
     const auto destroy = [this](GEOSGeometry *g) { GEOSGeom_destroy_r(m_context, g); };
@@ -98,10 +108,6 @@ bool TWktReader::read(std::string_view text, TPolygon &polygon, std::string &err
     const GEOSGeometry *g = geometry.get();
     if (g == nullptr) {
         error = m_message.empty() ? "not well-known text" : m_message;
-        return false;
-    }
-    if (const std::string_view rest = textAfterGeometry(text); !rest.empty()) {
-        error = "extra text after the polygon: '" + excerpt(rest) + "'";
         return false;
     }
     if (GEOSGeomTypeId_r(m_context, g) != GEOS_POLYGON) {
