@@ -104,5 +104,6 @@ const char *recordCheckText(TRecordCheck check);
 // The shape flag of a loaded polygon: the shape check's verdict. A check that
 // fails on an arithmetic fault (corners near the end of the double range
 // overflow its products) cannot vouch for the shape, so the polygon counts as
-// a wrong shape.
+// a wrong shape: it is drawn pale, and "calculate" answers "wrong shape"
+// instead of failing each time.
 bool loadedShapeOK(const TPolygon &polygon);

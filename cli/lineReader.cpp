@@ -52,17 +52,15 @@ bool TLineReader::next(std::string_view &line, bool &tooLong)
             const auto stop = static_cast<std::size_t>(static_cast<const char *>(nl) - m_buffer.data());
             std::size_t length = stop - m_begin;
             m_begin = stop + 1;
-            if (tooLong) {
-                line = {};
-                return true;
-            }
             if (length > 0 && start[length - 1] == '\r')
                 --length;
-            line = {start, length};
+            tooLong = tooLong || length > kMaxLine;
+            line = tooLong ? std::string_view() : std::string_view(start, length);
             return true;
         }
-        if (m_end - m_begin > kMaxLine) {
-            // Too long to keep: drop what there is and look for its end.
+        if (m_end - m_begin > kMaxLine + 1) {
+            // Too long to keep, even with a CR before its end: drop what
+            // there is and look for its end.
             tooLong = true;
             m_begin = m_end = 0;
         }
@@ -73,9 +71,12 @@ bool TLineReader::next(std::string_view &line, bool &tooLong)
             if (m_error != 0 || (m_end == m_begin && !tooLong))
                 return false;
             // The last line had no line end.
-            line = tooLong ? std::string_view() : std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
-            if (!tooLong && !line.empty() && line.back() == '\r')
+            line = std::string_view(m_buffer.data() + m_begin, m_end - m_begin);
+            if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
+            tooLong = tooLong || line.size() > kMaxLine;
+            if (tooLong)
+                line = {};
             m_begin = m_end;
             return true;
         }

@@ -18,8 +18,8 @@ public:
     explicit TLineReader(int fd, std::function<void()> beforeWait = {});
 
     // The next line without its end ("\n" or "\r\n"), valid until the next
-    // call; false at the end of the input or on a read error. A line longer
-    // than kMaxLine comes back empty with `tooLong` set.
+    // call; false at the end of the input or on a read error. A line of more
+    // than kMaxLine bytes comes back empty with `tooLong` set.
     bool next(std::string_view &line, bool &tooLong);
     // The errno of a failed read, 0 when the input ended normally.
     int error() const { return m_error; }
