@@ -223,11 +223,23 @@ void appendJsonColumns(std::string &s, const TInputResult &r, bool timed)
 }
 
 // ---------------------------------------------------------------------------
+// Every report builds each entry in one reused text and puts it out whole.
+
+class TReportBase : public TReport {
+protected:
+    TReportBase(bool timed, TOutput &out) : m_timed(timed), m_out(out) {}
+
+    bool m_timed;
+    TOutput &m_out;
+    std::string m_line;
+};
+
+// ---------------------------------------------------------------------------
 // Reports of polygon files.
 
-class TFileText : public TReport {
+class TFileText : public TReportBase {
 public:
-    TFileText(bool timed, TOutput &out) : m_timed(timed), m_out(out) {}
+    TFileText(bool timed, TOutput &out) : TReportBase(timed, out) {}
 
     void add(const TInputResult &r) override
     {
@@ -272,15 +284,12 @@ private:
         m_line += '\n';
     }
 
-    bool m_timed;
-    TOutput &m_out;
     int m_count = 0;
-    std::string m_line;
 };
 
-class TFileJson : public TReport {
+class TFileJson : public TReportBase {
 public:
-    TFileJson(bool timed, TOutput &out) : m_timed(timed), m_out(out) {}
+    TFileJson(bool timed, TOutput &out) : TReportBase(timed, out) {}
 
     void add(const TInputResult &r) override
     {
@@ -293,42 +302,15 @@ public:
     void finish() override { m_out.put(m_count == 0 ? "[]\n" : "\n]\n"); }
 
 private:
-    bool m_timed;
-    TOutput &m_out;
     int m_count = 0;
-    std::string m_line;
-};
-
-class TFileCsv : public TReport {
-public:
-    TFileCsv(bool timed, TOutput &out) : m_timed(timed), m_out(out)
-    {
-        std::string header;
-        appendCsvHeader(header, "file", timed);
-        m_out.put(header);
-    }
-
-    void add(const TInputResult &r) override
-    {
-        std::string &s = m_line;
-        s.clear();
-        appendCsvField(s, r.file);
-        appendCsvColumns(s, r, m_timed);
-        m_out.put(s);
-    }
-
-private:
-    bool m_timed;
-    TOutput &m_out;
-    std::string m_line;
 };
 
 // ---------------------------------------------------------------------------
 // Reports of a stream of polygon pairs: one output line per input line.
 
-class TStreamText : public TReport {
+class TStreamText : public TReportBase {
 public:
-    TStreamText(bool timed, TOutput &out) : m_timed(timed), m_out(out) {}
+    TStreamText(bool timed, TOutput &out) : TReportBase(timed, out) {}
 
     void add(const TInputResult &r) override
     {
@@ -353,16 +335,11 @@ public:
         s += '\n';
         m_out.put(s);
     }
-
-private:
-    bool m_timed;
-    TOutput &m_out;
-    std::string m_line;
 };
 
-class TStreamJson : public TReport {
+class TStreamJson : public TReportBase {
 public:
-    TStreamJson(bool timed, TOutput &out) : m_timed(timed), m_out(out) {}
+    TStreamJson(bool timed, TOutput &out) : TReportBase(timed, out) {}
 
     void add(const TInputResult &r) override
     {
@@ -373,34 +350,35 @@ public:
         s += '\n';
         m_out.put(s);
     }
-
-private:
-    bool m_timed;
-    TOutput &m_out;
-    std::string m_line;
 };
 
-class TStreamCsv : public TReport {
+// ---------------------------------------------------------------------------
+// CSV of either kind, under a header: the first column is the file's name or
+// the line's number.
+
+class TCsv : public TReportBase {
 public:
-    TStreamCsv(bool timed, TOutput &out) : m_timed(timed), m_out(out)
+    TCsv(bool timed, TOutput &out, bool byLine) : TReportBase(timed, out), m_byLine(byLine)
     {
         std::string header;
-        appendCsvHeader(header, "line", timed);
+        appendCsvHeader(header, byLine ? "line" : "file", timed);
         m_out.put(header);
     }
 
     void add(const TInputResult &r) override
     {
         std::string &s = m_line;
-        s = std::to_string(r.line);
+        s.clear();
+        if (m_byLine)
+            s += std::to_string(r.line);
+        else
+            appendCsvField(s, r.file);
         appendCsvColumns(s, r, m_timed);
         m_out.put(s);
     }
 
 private:
-    bool m_timed;
-    TOutput &m_out;
-    std::string m_line;
+    bool m_byLine;
 };
 
 } // namespace
@@ -409,7 +387,7 @@ std::unique_ptr<TReport> makeFileReport(TFormat format, bool timed, TOutput &out
 {
     switch (format) {
     case TFormat::json: return std::make_unique<TFileJson>(timed, out);
-    case TFormat::csv: return std::make_unique<TFileCsv>(timed, out);
+    case TFormat::csv: return std::make_unique<TCsv>(timed, out, false);
     case TFormat::text: break;
     }
     return std::make_unique<TFileText>(timed, out);
@@ -419,7 +397,7 @@ std::unique_ptr<TReport> makeStreamReport(TFormat format, bool timed, TOutput &o
 {
     switch (format) {
     case TFormat::json: return std::make_unique<TStreamJson>(timed, out);
-    case TFormat::csv: return std::make_unique<TStreamCsv>(timed, out);
+    case TFormat::csv: return std::make_unique<TCsv>(timed, out, true);
     case TFormat::text: break;
     }
     return std::make_unique<TStreamText>(timed, out);

@@ -4,6 +4,7 @@
 // exit statuses, and the plot it draws against the window's own plot bitmap
 // after the window has loaded the same file.
 #include "formFixture.h"
+#include "handRecord.h"
 #include "polyRecord.h"
 
 #include <QByteArray>
@@ -82,7 +83,7 @@ QByteArray usageMessage(const char *reason)
 }
 
 // ---------------------------------------------------------------------------
-// Polygon files built by hand at the layout's offsets.
+// Polygons for the files built by hand (handRecord.h).
 
 TPolygon poly(std::initializer_list<TPolyPoint> pts)
 {
@@ -90,33 +91,6 @@ TPolygon poly(std::initializer_list<TPolyPoint> pts)
     for (const TPolyPoint &q : pts)
         p.points[++p.count] = q;
     return p;
-}
-
-void put64(QByteArray &b, int at, double v)
-{
-    const auto u = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        b[at + i] = static_cast<char>(static_cast<std::uint8_t>(u >> (8 * i)));
-}
-
-QByteArray handRecord(int scaleIndex, const TPolygon &a, const TPolygon &b, TPolyPoint rightTop, TPolyPoint leftBottom)
-{
-    QByteArray r(448, '\0');
-    r[0] = 7;
-    std::memcpy(r.data() + 1, "vazarad", 7);
-    r[8] = static_cast<char>(scaleIndex);
-    for (const auto &[block, p] : {std::pair{16, &a}, std::pair{216, &b}}) {
-        r[block] = static_cast<char>(p->count);
-        for (int k = 1; k <= 12; ++k) {
-            put64(r, block + 8 + 16 * (k - 1), p->points[k].x);
-            put64(r, block + 16 + 16 * (k - 1), p->points[k].y);
-        }
-    }
-    put64(r, 416, rightTop.x);
-    put64(r, 424, rightTop.y);
-    put64(r, 432, leftBottom.x);
-    put64(r, 440, leftBottom.y);
-    return r;
 }
 
 const TPolygon kSquare = poly({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
