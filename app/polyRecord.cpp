@@ -162,12 +162,3 @@ const char *recordCheckText(TRecordCheck check)
     }
     return "refused";
 }
-
-bool loadedShapeOK(const TPolygon &polygon)
-{
-    try {
-        return CheckShape(polygon);
-    } catch (const TRunError &) {
-        return false;
-    }
-}

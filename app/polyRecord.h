@@ -105,5 +105,13 @@ const char *recordCheckText(TRecordCheck check);
 // fails on an arithmetic fault (corners near the end of the double range
 // overflow its products) cannot vouch for the shape, so the polygon counts as
 // a wrong shape: it is drawn pale, and "calculate" answers "wrong shape"
-// instead of failing each time.
-bool loadedShapeOK(const TPolygon &polygon);
+// instead of failing each time. (Inline, so that the record code itself links
+// without the engine, as the fuzz target builds it.)
+inline bool loadedShapeOK(const TPolygon &polygon)
+{
+    try {
+        return CheckShape(polygon);
+    } catch (const TRunError &) {
+        return false;
+    }
+}
