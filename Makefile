@@ -8,7 +8,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # The build's own makefiles need not report every directory they enter.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure build run test test-sanitize bench look fuzz clean
+.PHONY: deps configure build run test test-sanitize bench look fuzz install clean
 
 deps:
 	@./tools/install-deps.sh
@@ -31,6 +31,12 @@ bench: configure
 		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
 		echo "== $$b"; QT_QPA_PLATFORM=offscreen "$$b" || exit 1; \
 	done
+
+# Both programs with their desktop entry, icons, AppStream metainfo and the
+# manual page of areolith-calc, under $(PREFIX) (DESTDIR= stages them).
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The program on a virtual X server, as a screenshot in $(BUILD)/look.png.
 look: build

@@ -10,6 +10,9 @@ int main(int argc, char **argv)
     // screen's resolution.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     TApplication app(argc, argv);
+    // The installed desktop entry this window belongs to (the window's app
+    // id on Wayland; X11 matches the entry by the program's name).
+    QGuiApplication::setDesktopFileName("org.areolith.Areolith");
     TForm1 Form1;
     Thelpform help(&Form1);
     Tinfoform info(&Form1);

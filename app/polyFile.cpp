@@ -21,19 +21,6 @@ QString captionFor(const QString &name)
     return QString(TForm1::kCaption) + " " + QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath());
 }
 
-// The shape check of a loaded polygon. A check that fails on an arithmetic
-// fault (corners near the end of the double range overflow its products)
-// cannot vouch for the shape: the polygon counts as wrong, is drawn pale, and
-// "calculate" answers "wrong shape" instead of failing each time.
-bool loadedShapeOK(const TPolygon &polygon)
-{
-    try {
-        return CheckShape(polygon);
-    } catch (const TRunError &) {
-        return false;
-    }
-}
-
 // Selects the entry showing `count` without raising the list's change handler
 // (that listens to user picks only); no entry matches a count outside 3..12.
 void selectCount(QComboBox *box, int count) { box->setCurrentIndex(box->findText(QString::number(count))); }

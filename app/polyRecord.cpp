@@ -1,7 +1,9 @@
 #include "polyRecord.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -135,4 +137,28 @@ TRecordCheck readSaveRecord(std::span<const std::uint8_t> bytes, TSaveRecord &re
         return rcView;
     record = read;
     return rcAccepted;
+}
+
+double scaleOfIndex(int index)
+{
+    if (index < 0 || index >= kScaleEntries)
+        rt::rangeError();
+    const char *text = kScaleTexts[static_cast<std::size_t>(index)];
+    double value = 0;
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
+}
+
+const char *recordCheckText(TRecordCheck check)
+{
+    switch (check) {
+    case rcAccepted: return "accepted";
+    case rcTooShort: return "shorter than a polygon file";
+    case rcWrongType: return "not a polygon file";
+    case rcScaleIndex: return "no scale of the list";
+    case rcCornerCount: return "a polygon without 3 to 12 corners";
+    case rcCorner: return "a corner that is not a finite number";
+    case rcView: return "a view that cannot be shown";
+    }
+    return "refused";
 }

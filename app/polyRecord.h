@@ -65,6 +65,10 @@ enum TRecordCheck : std::uint8_t {
 
 // The scale list's entries are 0..6.
 inline constexpr int kScaleEntries = 7;
+// Their texts, in the list's order; the numeric scale of an entry is its text
+// read as a number (scaleOfIndex).
+inline constexpr std::array<const char *, kScaleEntries> kScaleTexts{"0.1", "0.2", "0.5", "1", "2", "5", "10"};
+double scaleOfIndex(int index);
 
 // The widest and highest view a file may bring, in world units. Views the
 // program makes are 4 to 400 units wide. The regular polygons are generated
@@ -93,3 +97,21 @@ TRecordCheck readSaveRecord(std::span<const std::uint8_t> bytes, TSaveRecord &re
 // The view checks on their own, in extended precision: the width and height
 // of a pair of finite doubles never overflow there.
 bool viewAcceptable(const TPolyPoint &RightTop, const TPolyPoint &LeftBottom);
+
+// What a refusal means, in a few words for a message ("not a polygon file").
+const char *recordCheckText(TRecordCheck check);
+
+// The shape flag of a loaded polygon: the shape check's verdict. A check that
+// fails on an arithmetic fault (corners near the end of the double range
+// overflow its products) cannot vouch for the shape, so the polygon counts as
+// a wrong shape: it is drawn pale, and "calculate" answers "wrong shape"
+// instead of failing each time. (Inline, so that the record code itself links
+// without the engine, as the fuzz target builds it.)
+inline bool loadedShapeOK(const TPolygon &polygon)
+{
+    try {
+        return CheckShape(polygon);
+    } catch (const TRunError &) {
+        return false;
+    }
+}

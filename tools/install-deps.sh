@@ -22,6 +22,10 @@ packages=(
   # The engine's exact integers (Boost.Multiprecision), and the geometry
   # libraries the tests and benchmarks compare the engine with.
   libboost-dev libgeos-dev libpolyclipping-dev
+  # areolith-calc: Qt's SVG module writes the plot as SVG and renders the
+  # icon's PNG sizes at build time; the tests validate the desktop entry,
+  # the AppStream metainfo and the man page with these tools.
+  qt6-svg-dev desktop-file-utils appstream groff-base
 )
 
 for group in "$@"; do

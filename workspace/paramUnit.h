@@ -21,6 +21,7 @@
 #include <exception>
 
 class QComboBox;
+class QPainter;
 class QLabel;
 class QLineEdit;
 class QAbstractButton;
@@ -174,6 +175,16 @@ void drawFineGrid();
 void drawScaleGrid();
 void drawPolygon(const TPolygon &polygon, const QColor &colour);
 void redrawPlot();
+// The same drawing on any painter whose device is the plot's size: the
+// bitmaps above are drawn through these, and so is a vector copy of the plot.
+// setupPlotPainter gives a freshly begun painter the plot's font and hints;
+// paintPlot draws what redrawPlot puts into plotBitmap (fine grid, scale
+// lines, A, then B over it).
+void setupPlotPainter(QPainter &painter);
+void paintFineGrid(QPainter &painter);
+void paintScaleLines(QPainter &painter);
+void paintPolygon(QPainter &painter, const TPolygon &polygon, const QColor &colour);
+void paintPlot(QPainter &painter);
 void showPlot();
 TRect cornerRect(const TPolyPoint &point);
 void highlightCorner(const TPolyPoint &point);

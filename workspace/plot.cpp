@@ -30,15 +30,11 @@ const QColor kBInvalid(255, 192, 192);
 constexpr int kScaleLineWidth = 2;
 constexpr int kOutlineWidth = 2;
 
-// A painter for one of the plot bitmaps, without antialiasing, so lines and
-// fills hit whole pixels.
+// A painter for one of the plot bitmaps.
 void beginPlotPainter(QPainter &painter, QImage &bitmap)
 {
     painter.begin(&bitmap);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(plotFont());
-    painter.setBackgroundMode(Qt::TransparentMode);
+    setupPlotPainter(painter);
 }
 
 // A line of width 1 from a to b excluding b, for axis-parallel lines (Qt's
@@ -193,6 +189,10 @@ bool isScaleLine(int i, double origin)
     return v < 0.05 || v > 0.95;
 }
 
+// Each polygon in its bright colour when its shape is valid, pale otherwise.
+const QColor &colourOfA() { return AshapeOK ? kAValid : kAInvalid; }
+const QColor &colourOfB() { return BshapeOK ? kBValid : kBInvalid; }
+
 } // namespace
 
 QFont plotFont()
@@ -238,11 +238,18 @@ void freeBitmaps()
     plotBitmap = QImage();
 }
 
-void drawFineGrid()
+void setupPlotPainter(QPainter &painter)
 {
-    const int W = gridBitmap.width(), H = gridBitmap.height();
-    QPainter painter;
-    beginPlotPainter(painter, gridBitmap);
+    // No antialiasing, so lines and fills hit whole pixels.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(plotFont());
+    painter.setBackgroundMode(Qt::TransparentMode);
+}
+
+void paintFineGrid(QPainter &painter)
+{
+    const int W = painter.device()->width(), H = painter.device()->height();
     painter.fillRect(0, 0, W, H, kBackground);
     painter.setPen(QPen(kFineGrid, 1));
     for (int x = 0; x < W; x += kGridStep)
@@ -251,12 +258,9 @@ void drawFineGrid()
         lineExcludingEnd(painter, {0, y}, {W, y});
 }
 
-void drawScaleGrid()
+void paintScaleLines(QPainter &painter)
 {
-    plotBitmap = gridBitmap; // shares until the painter below writes
-    const int W = plotBitmap.width(), H = plotBitmap.height();
-    QPainter painter;
-    beginPlotPainter(painter, plotBitmap);
+    const int W = painter.device()->width(), H = painter.device()->height();
     painter.setPen(QPen(kScaleLine, kScaleLineWidth, Qt::SolidLine, Qt::FlatCap));
     for (int i = 0; i <= kGridColumns; ++i)
         if (isScaleLine(i, LeftBottom.x))
@@ -266,11 +270,39 @@ void drawScaleGrid()
             painter.drawLine(QPoint(0, H - 1 - kGridStep * i), QPoint(W, H - 1 - kGridStep * i));
 }
 
-void drawPolygon(const TPolygon &polygon, const QColor &colour)
+void paintPlot(QPainter &painter)
 {
-    const int n = polygon.count;
+    paintFineGrid(painter);
+    paintScaleLines(painter);
+    paintPolygon(painter, polyA, colourOfA());
+    paintPolygon(painter, polyB, colourOfB());
+}
+
+void drawFineGrid()
+{
+    QPainter painter;
+    beginPlotPainter(painter, gridBitmap);
+    paintFineGrid(painter);
+}
+
+void drawScaleGrid()
+{
+    plotBitmap = gridBitmap; // shares until the painter below writes
     QPainter painter;
     beginPlotPainter(painter, plotBitmap);
+    paintScaleLines(painter);
+}
+
+void drawPolygon(const TPolygon &polygon, const QColor &colour)
+{
+    QPainter painter;
+    beginPlotPainter(painter, plotBitmap);
+    paintPolygon(painter, polygon, colour);
+}
+
+void paintPolygon(QPainter &painter, const TPolygon &polygon, const QColor &colour)
+{
+    const int n = polygon.count;
     const int ascent = QFontMetrics(painter.font()).ascent();
 
     // Outline first, numbers over it, the corner squares last (they cover the
@@ -296,8 +328,8 @@ void drawPolygon(const TPolygon &polygon, const QColor &colour)
 void redrawPlot()
 {
     drawScaleGrid();
-    drawPolygon(polyA, AshapeOK ? kAValid : kAInvalid);
-    drawPolygon(polyB, BshapeOK ? kBValid : kBInvalid);
+    drawPolygon(polyA, colourOfA());
+    drawPolygon(polyB, colourOfB());
     showPlot();
 }
 
