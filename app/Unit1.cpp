@@ -5,6 +5,7 @@
 #include "clockUnit.h"
 #include "helpunit.h"
 #include "paintBox.h"
+#include "polyRecord.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -280,7 +281,10 @@ void TForm1::createControls()
     const QStringList counts = {"3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
     AanglesSelect = makeList(this, 728, 16, 73, counts);
     Banglesselect = makeList(this, 728, 48, 73, counts);
-    scalebox = makeList(this, 104, 192, 65, {"0.1", "0.2", "0.5", "1", "2", "5", "10"});
+    QStringList scales;
+    for (const char *text : kScaleTexts)
+        scales << text;
+    scalebox = makeList(this, 104, 192, 65, scales);
 
     topbox = makeGroup(this, "right_top", 32, 40, 65, bold11, kGreen);
     xtoptext = makeSunken(topbox, 8, 24, 55, 25, bold11, kBlack);
