@@ -35,7 +35,35 @@ inline unsigned positionClass(exact::TEdgePos p)
     return classOf[p];
 }
 
+// How far a crossing point built from t may lie from the exact meeting point
+// before it is built exactly instead: 2^-44 of the overlap's size (its
+// extent), and 2^-51 of the point's own magnitude. Far above the rounding of
+// an ordinary crossing; reached where rounding t alone moves the point
+// further (very long edges, tiny overlaps, nearly parallel edges).
+constexpr double kPointSlack = 0x1p-44;
+constexpr double kPointUlps = 0x1p-51;
+// An exactly built point replaces the one built from t only where the two
+// differ by more than this part of the same sizes: otherwise the point built
+// from t stays, bit for bit.
+constexpr double kPointKeep = 0x1p-46;
+constexpr double kPointKeepUlps = 0x1p-52;
+// How far the overlap's area may move with its corners, relative to the area,
+// before every crossing point is built exactly.
+constexpr double kAreaSlack = 0x1p-41;
+
+inline double magnitude(const TPolyPoint &p) { return std::max(std::fabs(p.x), std::fabs(p.y)); }
+
 struct TExactDecisions {
+    // The candidates of pass 1 are the first ones appended: candidate k
+    // (1..crossings) came from cell [cellI[k], cellJ[k]], and its point lies
+    // within err[k] of the exact meeting point (0 for a corner's own
+    // coordinates). exact[k]: the point is the exactly rounded one.
+    int crossings = 0;
+    std::uint8_t cellI[51], cellJ[51];
+    double err[51];
+    bool exactPoint[51];
+    double size = 0; // extent of the candidates, once measured
+
     unsigned classOfT(const TCrossing &c) const { return positionClass(c.tPos); }
     unsigned classOfU(const TCrossing &c) const { return positionClass(c.uPos); }
 
@@ -43,29 +71,109 @@ struct TExactDecisions {
     // corner's own coordinates when the crossing lies exactly on it, so that
     // every edge pair through a corner yields the same point; otherwise the
     // point at position t along A's edge.
-    TPolyPoint crossPoint(int, int, const TPolyEdge &a, const TPolyEdge &b, const TCrossing &c) const
+    TPolyPoint crossPoint(int i, int j, const TPolyEdge &a, const TPolyEdge &b, const TCrossing &c)
     {
-        if ((c.tPos == exact::epInside) & (c.uPos == exact::epInside)) [[likely]]
-            return pointAlong(a, c.t);
-        switch (c.tPos) {
-        case exact::epStart: return {a.x1, a.y1};
-        case exact::epEnd: return {a.x2, a.y2};
-        default: break;
+        TPolyPoint p;
+        double e = 0;
+        if ((c.tPos == exact::epInside) & (c.uPos == exact::epInside)) [[likely]] {
+            p = pointAlong(a, c.t);
+            e = pointError(a, c);
+        } else if (c.tPos == exact::epStart) {
+            p = {a.x1, a.y1};
+        } else if (c.tPos == exact::epEnd) {
+            p = {a.x2, a.y2};
+        } else if (c.uPos == exact::epStart) {
+            p = {b.x1, b.y1};
+        } else if (c.uPos == exact::epEnd) {
+            p = {b.x2, b.y2};
+        } else {
+            p = pointAlong(a, c.t);
+            e = pointError(a, c);
         }
-        switch (c.uPos) {
-        case exact::epStart: return {b.x1, b.y1};
-        case exact::epEnd: return {b.x2, b.y2};
-        default: break;
+        // A 51st candidate is a range error when it is appended.
+        if (crossings < 50) {
+            ++crossings;
+            cellI[crossings] = static_cast<std::uint8_t>(i);
+            cellJ[crossings] = static_cast<std::uint8_t>(j);
+            err[crossings] = e;
+            exactPoint[crossings] = e == 0;
         }
-        return pointAlong(a, c.t);
+        return p;
+    }
+
+    // A bound on the distance of the point built from t along a from the
+    // exact meeting point: t's own error times the edge's length, and the
+    // rounding of the extended products and sum (the final rounding to double
+    // is not counted: no double does better).
+    static double pointError(const TPolyEdge &a, const TCrossing &c)
+    {
+        const double len = std::max(std::fabs(a.x2 - a.x1), std::fabs(a.y2 - a.y1));
+        const double start = std::max(std::fabs(a.x1), std::fabs(a.y1));
+        return len * c.tErr + 0x1p-62 * (len + start);
     }
 };
 
-// How far Heron's sum over the overlap's fan may lie from the sum of its cross
-// products, relative to the area (absolute below 1), before the cross products
-// are taken instead: far above Heron's rounding on any triangle that is not
-// nearly flat, far below the accuracy an area is shown with.
-constexpr Extended kHeronSlack = 0x1p-40L;
+// The extent of the candidates (the overlap's corners): the larger side of
+// their bounding box.
+double candidateExtent(const TCandList &cands)
+{
+    const int n = cands.count;
+    if (n == 0)
+        return 0;
+    double lx = cands.points.unchecked(1).x, hx = lx, ly = cands.points.unchecked(1).y, hy = ly;
+    for (int k = 2; k <= n; ++k) {
+        const TCandPoint &c = cands.points.unchecked(k);
+        lx = std::min(lx, c.x);
+        hx = std::max(hx, c.x);
+        ly = std::min(ly, c.y);
+        hy = std::max(hy, c.y);
+    }
+    return std::max(static_cast<double>(Extended(hx) - lx), static_cast<double>(Extended(hy) - ly));
+}
+
+// Candidate k of pass 1 built exactly: the exactly rounded meeting point of
+// its edges' lines. Where always is false, the point built from t stays when
+// it lies close enough to the exact one.
+void buildExactly(TExactDecisions &d, int k, bool always)
+{
+    TCandPoint &c = candPoints.points.unchecked(k);
+    const TPolyEdge &a = edgesA.edges.unchecked(d.cellI[k]), &b = edgesB.edges.unchecked(d.cellJ[k]);
+    long double x, y;
+    exact::meetingPoint(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2, x, y);
+    const TPolyPoint p{rt::keep(x), rt::keep(y)};
+    const double off = std::max(std::fabs(c.x - p.x), std::fabs(c.y - p.y));
+    if (!always && off <= kPointKeep * d.size + kPointKeepUlps * magnitude(p)) {
+        d.err[k] = off;
+        return;
+    }
+    c.x = p.x;
+    c.y = p.y;
+    d.err[k] = 0;
+    d.exactPoint[k] = true;
+}
+
+// Builds exactly the crossing points whose bound is large against the
+// overlap's size or their own magnitude.
+void refineCrossings(TExactDecisions &d)
+{
+    if (d.crossings == 0)
+        return;
+    d.size = candidateExtent(candPoints);
+    for (int k = 1; k <= d.crossings; ++k) {
+        const TCandPoint &c = candPoints.points.unchecked(k);
+        const double slack = kPointSlack * d.size + kPointUlps * std::max(std::fabs(c.x), std::fabs(c.y));
+        if (!(d.err[k] <= slack)) [[unlikely]]
+            buildExactly(d, k, false);
+    }
+}
+
+// Collects the candidates with the engine's decisions, each crossing point
+// accurate against the overlap's size.
+void collectAccurate(const TCellMasks &m, TExactDecisions &d)
+{
+    collectPoints(edgesA, edgesB, crossTable, m, candPoints, d);
+    refineCrossings(d);
+}
 
 } // namespace
 
@@ -73,12 +181,72 @@ void BuildEdges(TEdgeList &E, TPolygon P) { buildEdges(E, P); }
 
 double CornerDist(const TPolygon &P, int a, int b) { return pointDist(P.points[a], P.points[b]); }
 
+namespace {
+
+// How far Heron's fan may lie from the cross products' fan, relative to the
+// area, and still be kept: far above Heron's rounding on any triangle that is
+// not nearly flat, and below the accuracy an area is wanted to.
+constexpr Extended kHeronSlack = 0x1p-42L;
+// How accurate the cross products' fan must be to judge Heron's by it.
+constexpr Extended kFanSlack = 0x1p-50L;
+
+// Heron's fan over corners 1..n of pts where it is accurate; otherwise an
+// accurate area of the same fan.
+//
+// Heron's formula loses its digits on a flat triangle (a long thin polygon, or
+// two corners very close together), where the side lengths nearly cancel. The
+// same fan measured by cross products of the corners' coordinates in extended
+// precision keeps them, unless the cross products cancel in turn (a flat
+// triangle far from the origin); their error is bounded by the magnitudes
+// summed. Where the cross products are accurate and Heron agrees with them,
+// Heron's value stands (so an ordinary area is what Heron gives, bit for bit);
+// where Heron disagrees, the cross products give the area; where they are not
+// accurate either, the fan is measured exactly.
+template <typename Points>
+double accurateFan(const Points &pts, int n)
+{
+    const double heron = heronFan(pts, n);
+    if (n < 3)
+        return heron;
+    const TPolyPoint &p = pts.unchecked(1);
+    Extended fan = 0, weight = 0;
+    for (int i = 1; i <= n - 2; ++i) {
+        const TPolyPoint &q = pts.unchecked(i + 1), &r = pts.unchecked(i + 2);
+        const Extended left = (Extended(q.x) - p.x) * (Extended(r.y) - p.y);
+        const Extended right = (Extended(q.y) - p.y) * (Extended(r.x) - p.x);
+        fan += std::fabs(left - right);
+        weight += std::fabs(left) + std::fabs(right);
+    }
+    fan /= 2;
+    // Each triangle's two products and their difference are within a few
+    // units of 2^-64 of their magnitudes, and so is the sum of up to 48 of
+    // them: well within 2^-57 of the weight.
+    if (0x1p-58L * weight <= kFanSlack * fan) [[likely]] {
+        if (std::fabs(heron - fan) <= kHeronSlack * fan)
+            return heron;
+        return rt::keep(fan);
+    }
+    if (fan == 0 && weight == 0)
+        return 0; // all corners equal (and Heron gives 0 there too)
+    double xs[50], ys[50];
+    for (int k = 0; k < n; ++k) {
+        xs[k] = pts.unchecked(k + 1).x;
+        ys[k] = pts.unchecked(k + 1).y;
+    }
+    const double exactArea = rt::keep(exact::fanArea(xs, ys, n));
+    if (std::fabs(heron - exactArea) <= kHeronSlack * exactArea)
+        return heron;
+    return exactArea;
+}
+
+} // namespace
+
 double PolyArea(const TPolygon &P)
 {
     const int n = P.count;
     if (n < 2 || n > 12)
         rt::rangeError();
-    return heronFan(P.points, n);
+    return accurateFan(P.points, n);
 }
 
 double OverlapCornerDist(int a, int b) { return pointDist(overlapPoly.points[a], overlapPoly.points[b]); }
@@ -90,24 +258,7 @@ double OverlapPolyArea()
         return 0;
     if (n > 50)
         rt::rangeError();
-    const auto &pts = overlapPoly.points;
-    const double sum = heronFan(pts, n);
-
-    // Heron's formula loses its digits on a flat triangle (two overlap
-    // corners very close together, or three nearly on one line), where the
-    // side lengths nearly cancel. The same fan measured by cross products of
-    // the corners' coordinates keeps them; where the two disagree by more than
-    // Heron's rounding explains, the cross products give the area.
-    const TPolyPoint &p = pts.unchecked(1);
-    Extended twice = 0;
-    for (int i = 1; i <= n - 2; ++i) {
-        const TPolyPoint &q = pts.unchecked(i + 1), &r = pts.unchecked(i + 2);
-        twice += (Extended(q.x) - p.x) * (Extended(r.y) - p.y) - (Extended(q.y) - p.y) * (Extended(r.x) - p.x);
-    }
-    const Extended fan = std::fabs(twice) / 2;
-    if (std::fabs(sum - fan) <= kHeronSlack * std::max(fan, Extended(1)))
-        return sum;
-    return rt::keep(fan);
+    return accurateFan(overlapPoly.points, n);
 }
 
 // The named steps run on the unit's work variables.
@@ -132,7 +283,7 @@ void CollectPoints()
                 noteCell(m, i, j, exact::posOn(c.tPos), exact::posOn(c.uPos));
         }
     TExactDecisions decide;
-    collectPoints(edgesA, edgesB, crossTable, m, candPoints, decide);
+    collectAccurate(m, decide);
 }
 
 void AddNode(int k) { addNode(candPoints, nodePoints, k); }
@@ -172,26 +323,63 @@ void checkChain()
 
 namespace {
 
-void runOverlapSteps(const TPolygon &A, const TPolygon &B)
+void mergeAndChain()
+{
+    mergePoints(candPoints, nodePoints);
+    chainOverlap(nodePoints, overlapPoly);
+    checkChain();
+}
+
+// Runs the overlap steps and returns the overlap's area (0 below 3 corners).
+//
+// Where the corners built from t could move the area by more than kAreaSlack
+// of it (a long thin overlap, whose area is small against its extent times
+// the corners' error), every crossing point is built exactly and the points
+// are merged and chained again.
+double runOverlapSteps(const TPolygon &A, const TPolygon &B)
 {
     buildEdges(edgesA, A);
     buildEdges(edgesB, B);
     TCellMasks m;
     crossEdges(edgesA, edgesB, crossTable, m);
     TExactDecisions decide;
-    collectPoints(edgesA, edgesB, crossTable, m, candPoints, decide);
-    mergePoints(candPoints, nodePoints);
-    chainOverlap(nodePoints, overlapPoly);
-    checkChain();
+    collectAccurate(m, decide);
+    mergeAndChain();
+    if (overlapPoly.count < 3)
+        return 0;
+    double area = OverlapPolyArea();
+    // Moving a corner by e moves the area by at most e times the extent.
+    double moved = 0;
+    for (int k = 1; k <= decide.crossings; ++k)
+        moved += decide.exactPoint[k] ? 0 : decide.err[k];
+    if (moved * decide.size > kAreaSlack * area) [[unlikely]] {
+        // The bounds are pessimistic: measure how far each point really is
+        // from the exact one first.
+        moved = 0;
+        bool rebuilt = false;
+        for (int k = 1; k <= decide.crossings; ++k)
+            if (!decide.exactPoint[k]) {
+                buildExactly(decide, k, false);
+                moved += decide.err[k];
+                rebuilt |= decide.exactPoint[k];
+            }
+        if (moved * decide.size > kAreaSlack * area) {
+            for (int k = 1; k <= decide.crossings; ++k)
+                if (!decide.exactPoint[k])
+                    buildExactly(decide, k, true);
+            rebuilt = true;
+        }
+        if (rebuilt) {
+            mergeAndChain();
+            area = overlapPoly.count >= 3 ? OverlapPolyArea() : 0.0;
+        }
+    }
+    return area;
 }
 
 } // namespace
 
-double OverlapArea(const TPolygon &A, const TPolygon &B)
-{
-    runOverlapSteps(A, B);
-    return overlapPoly.count >= 3 ? OverlapPolyArea() : 0.0;
-}
+double OverlapArea(const TPolygon &A, const TPolygon &B) { return runOverlapSteps(A, B); }
 
 bool CheckShape(const TPolygon &P)
 {
@@ -206,11 +394,8 @@ double CalcOverlap(const TPolygon &A, const TPolygon &B)
 {
     TCycleCount start, stop;
     ReadCycles(start);
-    double result = 0;
-    runOverlapSteps(A, B);
+    const double result = runOverlapSteps(A, B);
     const bool marked = overlapPoly.count >= 3;
-    if (marked)
-        result = OverlapPolyArea();
     ReadCycles(stop);
 
     if (overlapDisplay == nullptr)

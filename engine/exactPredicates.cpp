@@ -2,7 +2,9 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace exact {
@@ -146,19 +148,106 @@ inline void addOrient(TExpansion &e, double sign, double px, double py, double q
 }
 
 // ---------------------------------------------------------------------------
-// Exact rationals for coordinates outside the safe range (values near the
-// limits of double). Slow and allocating, and never reached by coordinates a
-// user can type or drag.
+// Exact integers for everything the expansions above cannot hold: coordinates
+// near the limits of double, and the products of three coordinates that a
+// meeting point's coordinates need.
+//
+// Every finite double is m 2^e with an integer m of at most 53 bits. The
+// values of one computation are written over a common base 2^E, E the lowest
+// e among them, as integers m 2^(e - E) of at most 2100 bits; their products
+// of three are then below 6400 bits. The integers have a fixed size and live
+// on the stack: no memory is requested, whatever the coordinates.
 
-using Rational = boost::multiprecision::cpp_rational;
+using BigInt = boost::multiprecision::number<boost::multiprecision::cpp_int_backend<
+    6656, 6656, boost::multiprecision::signed_magnitude, boost::multiprecision::unchecked, void>>;
 
-inline Rational orientRational(double px, double py, double qx, double qy, double rx, double ry)
+// The exponent of the lowest bit of v's significand (v finite, not 0).
+inline int lowExponent(double v)
 {
-    const Rational Px(px), Py(py), Qx(qx), Qy(qy), Rx(rx), Ry(ry);
-    return (Qx - Px) * (Ry - Py) - (Qy - Py) * (Rx - Px);
+    int k;
+    std::frexp(v, &k);
+    return k - 53;
 }
 
-inline int signOf(const Rational &v) { return v.sign(); }
+// The common base of the values: the lowest low exponent among those not 0.
+template <typename... T>
+inline int baseExponent(T... v)
+{
+    int base = 1 << 20;
+    ((v != 0 ? base = std::min(base, lowExponent(v)) : 0), ...);
+    return base;
+}
+
+// v / 2^base as an integer.
+inline BigInt scaled(double v, int base)
+{
+    if (v == 0)
+        return 0;
+    int k;
+    const double f = std::frexp(v, &k);
+    BigInt r = static_cast<long long>(std::ldexp(f, 53));
+    r <<= static_cast<unsigned>(k - 53 - base);
+    return r;
+}
+
+// q 2^exp, q of at most 128 bits with sticky set when bits below q were lost,
+// rounded to the nearest double (ties to even, subnormal results rounded at
+// their own last place). Returned in extended precision, so that a value
+// beyond the range of doubles still comes back (rounded to 53 bits) for the
+// caller's overflow check.
+long double roundToDouble(unsigned __int128 q, bool sticky, int exp)
+{
+    if (q == 0)
+        return 0;
+    int length = 0;
+    for (unsigned __int128 v = q; v != 0; v >>= 1)
+        ++length;
+    const int top = exp + length - 1;
+    const int low = std::max(top - 52, -1074);
+    const int drop = low - exp;
+    if (drop <= 0)
+        return std::ldexp(static_cast<long double>(static_cast<std::uint64_t>(q)), exp);
+    if (drop > length)
+        return 0; // below half the smallest subnormal
+    unsigned __int128 mant = q >> drop;
+    const unsigned __int128 rest = q & ((static_cast<unsigned __int128>(1) << drop) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
+    if (rest > half || (rest == half && (sticky || (mant & 1) != 0)))
+        ++mant;
+    return std::ldexp(static_cast<long double>(static_cast<std::uint64_t>(mant)), low);
+}
+
+// num / den 2^exp rounded to the nearest double (den not 0).
+long double roundQuotient(BigInt num, BigInt den, int exp)
+{
+    const bool negative = (num < 0) != (den < 0);
+    num = abs(num);
+    den = abs(den);
+    if (num == 0)
+        return 0;
+    // A quotient of 66 or 67 bits, so that the rounding bits are all there.
+    const int shift = 66 - (static_cast<int>(msb(num)) - static_cast<int>(msb(den)));
+    if (shift > 0)
+        num <<= static_cast<unsigned>(shift);
+    else
+        den <<= static_cast<unsigned>(-shift);
+    BigInt q, r;
+    divide_qr(num, den, q, r);
+    const std::uint64_t lo = static_cast<std::uint64_t>(q & BigInt(~std::uint64_t(0)));
+    const std::uint64_t hi = static_cast<std::uint64_t>(q >> 64);
+    const unsigned __int128 q128 = (static_cast<unsigned __int128>(hi) << 64) | lo;
+    const long double v = roundToDouble(q128, r != 0, exp - shift);
+    return negative ? -v : v;
+}
+
+// orient(p, q, r) over the base.
+inline BigInt orientScaled(const BigInt &px, const BigInt &py, const BigInt &qx, const BigInt &qy,
+                           const BigInt &rx, const BigInt &ry)
+{
+    return (qx - px) * (ry - py) - (qy - py) * (rx - px);
+}
+
+inline int signOf(const BigInt &v) { return v.sign(); }
 
 } // namespace
 
@@ -172,8 +261,11 @@ int orientSignExact(double px, double py, double qx, double qy, double rx, doubl
     // raise their own fault for them.
     if (!allFinite(px, py, qx, qy, rx, ry))
         return 0;
-    if (!safeRange(px, py, qx, qy, rx, ry))
-        return signOf(orientRational(px, py, qx, qy, rx, ry));
+    if (!safeRange(px, py, qx, qy, rx, ry)) {
+        const int e = baseExponent(px, py, qx, qy, rx, ry);
+        return signOf(orientScaled(scaled(px, e), scaled(py, e), scaled(qx, e), scaled(qy, e), scaled(rx, e),
+                                   scaled(ry, e)));
+    }
     TExpansion e;
     addOrient(e, 1, px, py, qx, qy, rx, ry);
     return e.sign();
@@ -185,8 +277,9 @@ int crossDetSignExact(double ax1, double ay1, double ax2, double ay2,
     if (!allFinite(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2))
         return 0;
     if (!safeRange(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2)) {
-        const Rational a1 = Rational(ax2) - Rational(ax1), a2 = Rational(ay2) - Rational(ay1);
-        const Rational b1 = Rational(bx1) - Rational(bx2), b2 = Rational(by1) - Rational(by2);
+        const int e = baseExponent(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
+        const BigInt a1 = scaled(ax2, e) - scaled(ax1, e), a2 = scaled(ay2, e) - scaled(ay1, e);
+        const BigInt b1 = scaled(bx1, e) - scaled(bx2, e), b2 = scaled(by1, e) - scaled(by2, e);
         return signOf(a1 * b2 - b1 * a2);
     }
     // Differences that round to nothing (coordinates of similar size) leave
@@ -217,9 +310,11 @@ long double accuratePos(double px, double py, double qx, double qy,
     if (!allFinite(px, py, qx, qy, sx, sy, ex, ey))
         return std::numeric_limits<long double>::quiet_NaN();
     if (!safeRange(px, py, qx, qy, sx, sy, ex, ey)) {
-        const Rational os = orientRational(px, py, qx, qy, sx, sy);
-        const Rational oe = orientRational(px, py, qx, qy, ex, ey);
-        return static_cast<long double>(Rational(os / (os - oe)));
+        const int e = baseExponent(px, py, qx, qy, sx, sy, ex, ey);
+        const BigInt Px = scaled(px, e), Py = scaled(py, e), Qx = scaled(qx, e), Qy = scaled(qy, e);
+        const BigInt os = orientScaled(Px, Py, Qx, Qy, scaled(sx, e), scaled(sy, e));
+        const BigInt oe = orientScaled(Px, Py, Qx, Qy, scaled(ex, e), scaled(ey, e));
+        return roundQuotient(os, os - oe, 0);
     }
     TExpansion os, den;
     addOrient(os, 1, px, py, qx, qy, sx, sy);
@@ -227,6 +322,41 @@ long double accuratePos(double px, double py, double qx, double qy,
     addOrient(den, 1, px, py, qx, qy, sx, sy);
     addOrient(den, -1, px, py, qx, qy, ex, ey);
     return os.approx() / den.approx();
+}
+
+void meetingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2,
+                  long double &x, long double &y)
+{
+    // With oS = orient(B1, B2, A1) and oE = orient(B1, B2, A2), the lines
+    // meet at A1 + oS / (oS - oE) (A2 - A1) = (oS A2 - oE A1) / (oS - oE).
+    const int e = baseExponent(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
+    const BigInt Ax1 = scaled(ax1, e), Ay1 = scaled(ay1, e), Ax2 = scaled(ax2, e), Ay2 = scaled(ay2, e);
+    const BigInt Bx1 = scaled(bx1, e), By1 = scaled(by1, e), Bx2 = scaled(bx2, e), By2 = scaled(by2, e);
+    const BigInt os = orientScaled(Bx1, By1, Bx2, By2, Ax1, Ay1);
+    const BigInt oe = orientScaled(Bx1, By1, Bx2, By2, Ax2, Ay2);
+    const BigInt den = os - oe;
+    x = roundQuotient(os * Ax2 - oe * Ax1, den, e);
+    y = roundQuotient(os * Ay2 - oe * Ay1, den, e);
+}
+
+long double fanArea(const double *xs, const double *ys, int n)
+{
+    int e = 1 << 20;
+    for (int k = 0; k < n; ++k)
+        e = std::min(e, baseExponent(xs[k], ys[k]));
+    if (e == 1 << 20)
+        return 0; // every corner at the origin
+    const BigInt px = scaled(xs[0], e), py = scaled(ys[0], e);
+    BigInt qx = scaled(xs[1], e), qy = scaled(ys[1], e);
+    BigInt sum = 0;
+    for (int k = 2; k < n; ++k) {
+        const BigInt rx = scaled(xs[k], e), ry = scaled(ys[k], e);
+        sum += abs(orientScaled(px, py, qx, qy, rx, ry));
+        qx = rx;
+        qy = ry;
+    }
+    // Twice the area, over the base squared.
+    return roundQuotient(sum, 1, 2 * e - 1);
 }
 
 } // namespace exact
