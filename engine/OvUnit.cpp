@@ -191,7 +191,10 @@ constexpr Extended kHeronSlack = 0x1p-42L;
 constexpr Extended kFanSlack = 0x1p-50L;
 
 // Heron's fan over corners 1..n of pts where it is accurate; otherwise an
-// accurate area of the same fan.
+// accurate area of the same fan: with each triangle taken positive, or, for
+// the overlap polygon (signedFan), with the triangles' signs, which is the
+// area of the corners' polygon also where rounding has made a corner of the
+// convex overlap turn slightly the wrong way.
 //
 // Heron's formula loses its digits on a flat triangle (a long thin polygon, or
 // two corners very close together), where the side lengths nearly cancel. The
@@ -203,7 +206,7 @@ constexpr Extended kFanSlack = 0x1p-50L;
 // where Heron disagrees, the cross products give the area; where they are not
 // accurate either, the fan is measured exactly.
 template <typename Points>
-double accurateFan(const Points &pts, int n)
+double accurateFan(const Points &pts, int n, bool signedFan)
 {
     const double heron = heronFan(pts, n);
     if (n < 3)
@@ -214,10 +217,10 @@ double accurateFan(const Points &pts, int n)
         const TPolyPoint &q = pts.unchecked(i + 1), &r = pts.unchecked(i + 2);
         const Extended left = (Extended(q.x) - p.x) * (Extended(r.y) - p.y);
         const Extended right = (Extended(q.y) - p.y) * (Extended(r.x) - p.x);
-        fan += std::fabs(left - right);
+        fan += signedFan ? left - right : std::fabs(left - right);
         weight += std::fabs(left) + std::fabs(right);
     }
-    fan /= 2;
+    fan = std::fabs(fan) / 2;
     // Each triangle's two products and their difference are within a few
     // units of 2^-64 of their magnitudes, and so is the sum of up to 48 of
     // them: well within 2^-57 of the weight.
@@ -233,7 +236,7 @@ double accurateFan(const Points &pts, int n)
         xs[k] = pts.unchecked(k + 1).x;
         ys[k] = pts.unchecked(k + 1).y;
     }
-    const double exactArea = rt::keep(exact::fanArea(xs, ys, n));
+    const double exactArea = rt::keep(exact::fanArea(xs, ys, n, signedFan));
     if (std::fabs(heron - exactArea) <= kHeronSlack * exactArea)
         return heron;
     return exactArea;
@@ -246,7 +249,7 @@ double PolyArea(const TPolygon &P)
     const int n = P.count;
     if (n < 2 || n > 12)
         rt::rangeError();
-    return accurateFan(P.points, n);
+    return accurateFan(P.points, n, false);
 }
 
 double OverlapCornerDist(int a, int b) { return pointDist(overlapPoly.points[a], overlapPoly.points[b]); }
@@ -258,7 +261,7 @@ double OverlapPolyArea()
         return 0;
     if (n > 50)
         rt::rangeError();
-    return accurateFan(overlapPoly.points, n);
+    return accurateFan(overlapPoly.points, n, true);
 }
 
 // The named steps run on the unit's work variables.

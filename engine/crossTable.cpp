@@ -251,10 +251,6 @@ constexpr TCellEntries kCellEntries;
 // computed accurately from the corners instead of from it.
 constexpr double kCancelled = 0x1p-16;
 
-// The smallest determinant t and u are computed from: below it the kept
-// determinant may be a subnormal double with few bits left (all coordinates
-// tiny), and they are computed accurately from the corners instead.
-constexpr double kSmallestDet = 0x1p-1000;
 
 // t and u of a crossing (a cell whose meeting point lies on both edges), as
 // written, from kept differences and a kept determinant; accurately from the
@@ -280,7 +276,7 @@ inline void crossingValues(TCrossing &cell, const TPolyEdge &a, const TPolyEdge 
     const TCellValues v = Checked ? cellValues<true>(a.x1, a.y1, a1, a2, b.x1, b.y1, b1, b2)
                                   : cellValuesFast(a.x1, a.y1, a1, a2, b.x1, b.y1, b1, b2);
     const double detWeight = std::fabs(a1 * b2) + std::fabs(b1 * a2);
-    if ((std::fabs(v.det) > kCancelled * detWeight) & (std::fabs(v.det) >= kSmallestDet)) [[likely]] {
+    if ((std::fabs(v.det) > kCancelled * detWeight) & (v.det != 0)) [[likely]] {
         if constexpr (Checked)
             cellPositions<true>(cell.t, cell.u, v, a1, a2, b1, b2);
         else
@@ -289,9 +285,12 @@ inline void crossingValues(TCrossing &cell, const TPolyEdge &a, const TPolyEdge 
         // within 2^-53 of its exact value, so the numerator and the
         // determinant are within about 2^-52 of their terms' sum of
         // magnitudes; with the exact t in [0, 1] that moves t by the sum of
-        // both weights over |det|, and rounding t by 2^-53 more.
+        // both weights over |det|, and rounding t by 2^-53 more. A
+        // determinant (or a product of the weights) below the normal doubles
+        // (all coordinates tiny) has lost bits of its own: 2^-1073 covers
+        // them.
         const double numWeight = std::fabs(v.c1 * b2) + std::fabs(b1 * v.c2);
-        cell.tErr = 0x1p-51 * (numWeight + detWeight) / std::fabs(v.det) + 0x1p-52;
+        cell.tErr = (0x1p-51 * (numWeight + detWeight) + 0x1p-1073) / std::fabs(v.det) + 0x1p-52;
     } else {
         cell.t = rt::keep(exact::accuratePos(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1, a.x2, a.y2));
         cell.u = rt::keep(exact::accuratePos(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2));

@@ -339,7 +339,7 @@ void meetingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, do
     y = roundQuotient(os * Ay2 - oe * Ay1, den, e);
 }
 
-long double fanArea(const double *xs, const double *ys, int n)
+long double fanArea(const double *xs, const double *ys, int n, bool signedFan)
 {
     int e = 1 << 20;
     for (int k = 0; k < n; ++k)
@@ -351,12 +351,16 @@ long double fanArea(const double *xs, const double *ys, int n)
     BigInt sum = 0;
     for (int k = 2; k < n; ++k) {
         const BigInt rx = scaled(xs[k], e), ry = scaled(ys[k], e);
-        sum += abs(orientScaled(px, py, qx, qy, rx, ry));
+        const BigInt o = orientScaled(px, py, qx, qy, rx, ry);
+        if (signedFan)
+            sum += o;
+        else
+            sum += abs(o);
         qx = rx;
         qy = ry;
     }
     // Twice the area, over the base squared.
-    return roundQuotient(sum, 1, 2 * e - 1);
+    return roundQuotient(abs(sum), 1, 2 * e - 1);
 }
 
 } // namespace exact

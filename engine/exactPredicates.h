@@ -122,8 +122,9 @@ void meetingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, do
 
 // The area of the fan of triangles from corner 0 over corners 0..n-1 (n >= 3),
 // each triangle taken positive (for a convex polygon in either order, its
-// area), exactly rounded to the nearest double; in extended precision for the
-// caller's overflow check.
-long double fanArea(const double *xs, const double *ys, int n);
+// area) or, with signedFan, with its sign (the area enclosed by the corners
+// in their order), exactly rounded to the nearest double; in extended
+// precision for the caller's overflow check.
+long double fanArea(const double *xs, const double *ys, int n, bool signedFan);
 
 } // namespace exact
