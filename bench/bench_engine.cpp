@@ -341,8 +341,10 @@ std::vector<Contender> contenders()
         {"engine", 0, [](const Prepared &s, size_t k) { return OverlapArea(s.pairs[k].a, s.pairs[k].b); }},
         // The same steps with the crossing decisions taken from the rounded t
         // and u, as first written: the engine's time before they were made
-        // exact. Identical areas on these pairs.
-        {"engine as first written", 0,
+        // exact. The same areas on these pairs bit for bit, except one tiny
+        // overlap (2e-7) where the point as first written lies a unit in the
+        // last place off and its area 3.6e-12 off; the engine's is right.
+        {"engine as first written", 1e-11,
          [](const Prepared &s, size_t k) { return faithful::FaithfulOverlapArea(s.pairs[k].a, s.pairs[k].b); }},
         {"floor (convex clip)", 1e-9, [](const Prepared &s, size_t k) { return floorOverlap(s.fa[k], s.fb[k]); }},
         // Clipper works on coordinates rounded to multiples of 2^-30.
