@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace ovsteps {
 
@@ -201,6 +203,10 @@ struct TCellEntry {
     std::uint8_t flags;
     std::uint32_t on; // bit 0: t in [0, 1]; bit 16: u in [0, 1]
 };
+// An entry's first bytes are stored over a cell's valid, tPos and uPos.
+static_assert(offsetof(TCrossing, tPos) == offsetof(TCrossing, valid) + 1 &&
+              offsetof(TCrossing, uPos) == offsetof(TCrossing, valid) + 2 &&
+              offsetof(TCrossing, tErr) >= offsetof(TCrossing, valid) + 4);
 constexpr std::uint8_t kOnT = 1, kOnU = 2, kCrossing = 4, kSignNeeded = 8, kResolve = 16;
 
 // The entry key of a rule and a determinant sign (-1, 0, +1): three entries
@@ -231,7 +237,10 @@ struct TCellEntries {
                     const auto mirror = [](exact::TEdgePos p) {
                         return p == exact::epBefore ? exact::epAfter : p == exact::epAfter ? exact::epBefore : p;
                     };
-                    e = {s != 0, s < 0 ? mirror(r.tPos) : r.tPos, s < 0 ? mirror(r.uPos) : r.uPos, kSignNeeded, 0};
+                    // Without the determinant's sign (the filter in doubt)
+                    // the cell is decided exactly.
+                    e = {s != 0, s < 0 ? mirror(r.tPos) : r.tPos, s < 0 ? mirror(r.uPos) : r.uPos,
+                         static_cast<std::uint8_t>(kSignNeeded | (s == 0 ? kResolve : 0)), 0};
                 } else {
                     const bool onT = exact::posOn(r.tPos), onU = exact::posOn(r.uPos);
                     e = {true, r.tPos, r.uPos,
@@ -382,51 +391,48 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
         b1[k] = B.x1[k] - B.x2[k];
         b2[k] = B.y1[k] - B.y2[k];
     }
-    // The crossings are gathered without a branch and given their t and u
-    // after the table is filled.
-    std::uint8_t crossI[144], crossJ[144];
-    int crossings = 0;
     for (int i = 1; i <= rows; ++i) {
         const TPolyEdge &a = edgesA.edges.unchecked(i);
         const double a1 = a.x2 - a.x1, a2 = a.y2 - a.y1;
-        // The entry keys of the row, and the determinants' signs where the
-        // filter is sure of them (0 where it is not).
-        double key[12], sign[12];
+        // The entry keys of the row; a determinant's sign is 0 where the
+        // filter is not sure of it.
+        int key[12];
         const double *sB = S.ofB[i], *sBEnd = S.bEnd[i], *sA = S.ofA[i], *sAEnd = S.aEnd[i];
         for (int k = 0; k < B.lanes; ++k) {
             const double d = a1 * b2[k] - b1[k] * a2;
-            sign[k] = (d > bound ? 1.0 : 0.0) - (d < -bound ? 1.0 : 0.0);
+            const double sign = (d > bound ? 1.0 : 0.0) - (d < -bound ? 1.0 : 0.0);
             const double open = sB[k] * sBEnd[k] * sA[k] * sAEnd[k] == 0 ? 1.0 : 0.0;
-            key[k] = entryKey(ruleIndex(sB[k], sBEnd[k], sA[k], sAEnd[k]), sign[k]) + kOpenKeys * open;
+            key[k] = static_cast<int>(entryKey(ruleIndex(sB[k], sBEnd[k], sA[k], sAEnd[k]), sign) + kOpenKeys * open);
         }
         auto &row = crossTable.cells.unchecked(i);
         std::uint32_t on = 0;
         for (int j = 1; j <= cols; ++j) {
-            int k = static_cast<int>(key[j - 1]);
-            if ((kCellEntries.entry[k].flags & kResolve) ||
-                (sign[j - 1] == 0 && (kCellEntries.entry[k].flags & kSignNeeded))) [[unlikely]]
+            int k = key[j - 1];
+            if (kCellEntries.entry[k].flags & kResolve) [[unlikely]]
                 k = exactKey(a, edgesB.edges.unchecked(j), sB[j - 1], sBEnd[j - 1], sA[j - 1], sAEnd[j - 1]);
             const TCellEntry &e = kCellEntries.entry[k];
-            TCrossing &cell = row.unchecked(j);
-            cell.valid = e.valid;
-            cell.tPos = e.tPos;
-            cell.uPos = e.uPos;
+            // valid, tPos and uPos in one store (the fourth byte lands in the
+            // cell's padding).
+            std::memcpy(&row.unchecked(j).valid, &e, 4);
             on |= e.on << j;
-            m.colT[j] = static_cast<std::uint16_t>(m.colT[j] | (e.flags & kOnT) << i);
-            crossI[crossings] = static_cast<std::uint8_t>(i);
-            crossJ[crossings] = static_cast<std::uint8_t>(j);
-            crossings += (e.flags & kCrossing) != 0;
         }
         m.rowT[i] = static_cast<std::uint16_t>(on);
         m.rowU[i] = static_cast<std::uint16_t>(on >> 16);
     }
-    for (int c = 0; c < crossings; ++c) {
-        const int i = crossI[c], j = crossJ[c];
-        TCrossing &cell = crossTable.cells.unchecked(i).unchecked(j);
-        if (far) [[unlikely]]
-            crossingValues<true>(cell, edgesA.edges.unchecked(i), edgesB.edges.unchecked(j));
-        else
-            crossingValues<false>(cell, edgesA.edges.unchecked(i), edgesB.edges.unchecked(j));
+    // The columns of t in [0, 1], and the crossings' t and u, row by row.
+    for (int i = 1; i <= rows; ++i) {
+        for (unsigned bits = m.rowT[i]; bits != 0; bits &= bits - 1) {
+            const int j = std::countr_zero(bits);
+            m.colT[j] = static_cast<std::uint16_t>(m.colT[j] | 1u << i);
+        }
+        for (unsigned bits = m.rowT[i] & m.rowU[i]; bits != 0; bits &= bits - 1) {
+            const int j = std::countr_zero(bits);
+            TCrossing &cell = crossTable.cells.unchecked(i).unchecked(j);
+            if (far) [[unlikely]]
+                crossingValues<true>(cell, edgesA.edges.unchecked(i), edgesB.edges.unchecked(j));
+            else
+                crossingValues<false>(cell, edgesA.edges.unchecked(i), edgesB.edges.unchecked(j));
+        }
     }
 }
 

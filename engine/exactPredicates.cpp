@@ -158,8 +158,14 @@ inline void addOrient(TExpansion &e, double sign, double px, double py, double q
 // of three are then below 6400 bits. The integers have a fixed size and live
 // on the stack: no memory is requested, whatever the coordinates.
 
-using BigInt = boost::multiprecision::number<boost::multiprecision::cpp_int_backend<
-    6656, 6656, boost::multiprecision::signed_magnitude, boost::multiprecision::unchecked, void>>;
+template <unsigned Bits>
+using TFixedInt = boost::multiprecision::number<boost::multiprecision::cpp_int_backend<
+    Bits, Bits, boost::multiprecision::signed_magnitude, boost::multiprecision::unchecked, void>>;
+using BigInt = TFixedInt<6656>;
+// Values within 2^180 of each other (the usual case) fit a much smaller
+// integer, which is quicker to make and to work with.
+using SmallInt = TFixedInt<768>;
+constexpr int kSmallSpan = 180;
 
 // The exponent of the lowest bit of v's significand (v finite, not 0).
 inline int lowExponent(double v)
@@ -178,14 +184,24 @@ inline int baseExponent(T... v)
     return base;
 }
 
+// The number of bits the values take over the base.
+template <typename... T>
+inline int spanOver(int base, T... v)
+{
+    int top = base;
+    ((v != 0 ? top = std::max(top, lowExponent(v) + 53) : 0), ...);
+    return top - base;
+}
+
 // v / 2^base as an integer.
-inline BigInt scaled(double v, int base)
+template <typename Int = BigInt>
+inline Int scaled(double v, int base)
 {
     if (v == 0)
         return 0;
     int k;
     const double f = std::frexp(v, &k);
-    BigInt r = static_cast<long long>(std::ldexp(f, 53));
+    Int r = static_cast<long long>(std::ldexp(f, 53));
     r <<= static_cast<unsigned>(k - 53 - base);
     return r;
 }
@@ -218,7 +234,8 @@ long double roundToDouble(unsigned __int128 q, bool sticky, int exp)
 }
 
 // num / den 2^exp rounded to the nearest double (den not 0).
-long double roundQuotient(BigInt num, BigInt den, int exp)
+template <typename Int>
+long double roundQuotient(Int num, Int den, int exp)
 {
     const bool negative = (num < 0) != (den < 0);
     num = abs(num);
@@ -231,9 +248,9 @@ long double roundQuotient(BigInt num, BigInt den, int exp)
         num <<= static_cast<unsigned>(shift);
     else
         den <<= static_cast<unsigned>(-shift);
-    BigInt q, r;
+    Int q, r;
     divide_qr(num, den, q, r);
-    const std::uint64_t lo = static_cast<std::uint64_t>(q & BigInt(~std::uint64_t(0)));
+    const std::uint64_t lo = static_cast<std::uint64_t>(q & Int(~std::uint64_t(0)));
     const std::uint64_t hi = static_cast<std::uint64_t>(q >> 64);
     const unsigned __int128 q128 = (static_cast<unsigned __int128>(hi) << 64) | lo;
     const long double v = roundToDouble(q128, r != 0, exp - shift);
@@ -241,13 +258,17 @@ long double roundQuotient(BigInt num, BigInt den, int exp)
 }
 
 // orient(p, q, r) over the base.
-inline BigInt orientScaled(const BigInt &px, const BigInt &py, const BigInt &qx, const BigInt &qy,
-                           const BigInt &rx, const BigInt &ry)
+template <typename Int>
+inline Int orientScaled(const Int &px, const Int &py, const Int &qx, const Int &qy, const Int &rx, const Int &ry)
 {
     return (qx - px) * (ry - py) - (qy - py) * (rx - px);
 }
 
-inline int signOf(const BigInt &v) { return v.sign(); }
+template <typename Int>
+inline int signOf(const Int &v)
+{
+    return v.sign();
+}
 
 } // namespace
 
@@ -324,19 +345,55 @@ long double accuratePos(double px, double py, double qx, double qy,
     return os.approx() / den.approx();
 }
 
-void meetingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2,
-                  long double &x, long double &y)
+namespace {
+
+template <typename Int>
+void meetingPointIn(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2,
+                    int e, long double &x, long double &y)
 {
     // With oS = orient(B1, B2, A1) and oE = orient(B1, B2, A2), the lines
     // meet at A1 + oS / (oS - oE) (A2 - A1) = (oS A2 - oE A1) / (oS - oE).
+    const Int Ax1 = scaled<Int>(ax1, e), Ay1 = scaled<Int>(ay1, e), Ax2 = scaled<Int>(ax2, e),
+              Ay2 = scaled<Int>(ay2, e);
+    const Int Bx1 = scaled<Int>(bx1, e), By1 = scaled<Int>(by1, e), Bx2 = scaled<Int>(bx2, e),
+              By2 = scaled<Int>(by2, e);
+    const Int os = orientScaled(Bx1, By1, Bx2, By2, Ax1, Ay1);
+    const Int oe = orientScaled(Bx1, By1, Bx2, By2, Ax2, Ay2);
+    const Int den = os - oe;
+    x = roundQuotient<Int>(os * Ax2 - oe * Ax1, den, e);
+    y = roundQuotient<Int>(os * Ay2 - oe * Ay1, den, e);
+}
+
+template <typename Int>
+long double fanAreaIn(const double *xs, const double *ys, int n, bool signedFan, int e)
+{
+    const Int px = scaled<Int>(xs[0], e), py = scaled<Int>(ys[0], e);
+    Int qx = scaled<Int>(xs[1], e), qy = scaled<Int>(ys[1], e);
+    Int sum = 0;
+    for (int k = 2; k < n; ++k) {
+        const Int rx = scaled<Int>(xs[k], e), ry = scaled<Int>(ys[k], e);
+        const Int o = orientScaled(px, py, qx, qy, rx, ry);
+        if (signedFan)
+            sum += o;
+        else
+            sum += abs(o);
+        qx = rx;
+        qy = ry;
+    }
+    // Twice the area, over the base squared.
+    return roundQuotient<Int>(abs(sum), 1, 2 * e - 1);
+}
+
+} // namespace
+
+void meetingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2,
+                  long double &x, long double &y)
+{
     const int e = baseExponent(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
-    const BigInt Ax1 = scaled(ax1, e), Ay1 = scaled(ay1, e), Ax2 = scaled(ax2, e), Ay2 = scaled(ay2, e);
-    const BigInt Bx1 = scaled(bx1, e), By1 = scaled(by1, e), Bx2 = scaled(bx2, e), By2 = scaled(by2, e);
-    const BigInt os = orientScaled(Bx1, By1, Bx2, By2, Ax1, Ay1);
-    const BigInt oe = orientScaled(Bx1, By1, Bx2, By2, Ax2, Ay2);
-    const BigInt den = os - oe;
-    x = roundQuotient(os * Ax2 - oe * Ax1, den, e);
-    y = roundQuotient(os * Ay2 - oe * Ay1, den, e);
+    if (spanOver(e, ax1, ay1, ax2, ay2, bx1, by1, bx2, by2) <= kSmallSpan)
+        meetingPointIn<SmallInt>(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2, e, x, y);
+    else
+        meetingPointIn<BigInt>(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2, e, x, y);
 }
 
 long double fanArea(const double *xs, const double *ys, int n, bool signedFan)
@@ -346,21 +403,11 @@ long double fanArea(const double *xs, const double *ys, int n, bool signedFan)
         e = std::min(e, baseExponent(xs[k], ys[k]));
     if (e == 1 << 20)
         return 0; // every corner at the origin
-    const BigInt px = scaled(xs[0], e), py = scaled(ys[0], e);
-    BigInt qx = scaled(xs[1], e), qy = scaled(ys[1], e);
-    BigInt sum = 0;
-    for (int k = 2; k < n; ++k) {
-        const BigInt rx = scaled(xs[k], e), ry = scaled(ys[k], e);
-        const BigInt o = orientScaled(px, py, qx, qy, rx, ry);
-        if (signedFan)
-            sum += o;
-        else
-            sum += abs(o);
-        qx = rx;
-        qy = ry;
-    }
-    // Twice the area, over the base squared.
-    return roundQuotient(abs(sum), 1, 2 * e - 1);
+    int span = 0;
+    for (int k = 0; k < n; ++k)
+        span = std::max(span, spanOver(e, xs[k], ys[k]));
+    return span <= kSmallSpan ? fanAreaIn<SmallInt>(xs, ys, n, signedFan, e)
+                              : fanAreaIn<BigInt>(xs, ys, n, signedFan, e);
 }
 
 } // namespace exact
