@@ -212,6 +212,27 @@ double accurateFan(const Points &pts, int n, bool signedFan)
     if (n < 3)
         return heron;
     const TPolyPoint &p = pts.unchecked(1);
+
+    // First in doubles: each triangle's differences, products and their
+    // difference are within 4 units of 2^-53 of the triangle's weight, and
+    // the sum of up to 48 of them adds 48 more; products below the normal
+    // doubles add less than 2^-1020 each (a normal bound: arithmetic on
+    // subnormal doubles is slow). Where that confirms Heron, Heron stands.
+    {
+        double fan = 0, weight = 0;
+        for (int i = 1; i <= n - 2; ++i) {
+            const TPolyPoint &q = pts.unchecked(i + 1), &r = pts.unchecked(i + 2);
+            const double left = (q.x - p.x) * (r.y - p.y);
+            const double right = (q.y - p.y) * (r.x - p.x);
+            fan += signedFan ? left - right : std::fabs(left - right);
+            weight += std::fabs(left) + std::fabs(right);
+        }
+        fan = std::fabs(fan) / 2;
+        if (0x1p-47 * weight + n * 0x1p-1020 <= 0x1p-44 * fan && std::fabs(heron - fan) <= 0x1p-42 * fan) [[likely]]
+            return heron;
+    }
+
+    // Then in extended precision.
     Extended fan = 0, weight = 0;
     for (int i = 1; i <= n - 2; ++i) {
         const TPolyPoint &q = pts.unchecked(i + 1), &r = pts.unchecked(i + 2);
@@ -223,8 +244,8 @@ double accurateFan(const Points &pts, int n, bool signedFan)
     fan = std::fabs(fan) / 2;
     // Each triangle's two products and their difference are within a few
     // units of 2^-64 of their magnitudes, and so is the sum of up to 48 of
-    // them: well within 2^-57 of the weight.
-    if (0x1p-58L * weight <= kFanSlack * fan) [[likely]] {
+    // them: within 2^-57 of the weight.
+    if (0x1p-57L * weight <= kFanSlack * fan) {
         if (std::fabs(heron - fan) <= kHeronSlack * fan)
             return heron;
         return rt::keep(fan);

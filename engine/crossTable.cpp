@@ -296,10 +296,10 @@ inline void crossingValues(TCrossing &cell, const TPolyEdge &a, const TPolyEdge 
         // magnitudes; with the exact t in [0, 1] that moves t by the sum of
         // both weights over |det|, and rounding t by 2^-53 more. A
         // determinant (or a product of the weights) below the normal doubles
-        // (all coordinates tiny) has lost bits of its own: 2^-1073 covers
-        // them.
+        // (all coordinates tiny) has lost bits of its own: 2^-1020 covers
+        // them (a normal bound: arithmetic on subnormal doubles is slow).
         const double numWeight = std::fabs(v.c1 * b2) + std::fabs(b1 * v.c2);
-        cell.tErr = (0x1p-51 * (numWeight + detWeight) + 0x1p-1073) / std::fabs(v.det) + 0x1p-52;
+        cell.tErr = (0x1p-51 * (numWeight + detWeight) + 0x1p-1020) / std::fabs(v.det) + 0x1p-52;
     } else {
         cell.t = rt::keep(exact::accuratePos(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1, a.x2, a.y2));
         cell.u = rt::keep(exact::accuratePos(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2));
