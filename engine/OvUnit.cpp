@@ -31,8 +31,9 @@ namespace {
 // beside a corner is not on it.
 inline unsigned positionClass(exact::TEdgePos p)
 {
-    constexpr unsigned char classOf[5] = {kBefore, kOn, kOn, kOn, kAfter};
-    return classOf[p];
+    // before: kBefore, start, inside, end: kOn, after: kAfter.
+    static_assert(exact::epBefore == 0 && exact::epAfter == 4 && kOn == 2 * kBefore && kAfter == 2 * kOn);
+    return kBefore << ((p > exact::epBefore) + (p > exact::epEnd));
 }
 
 // How far a crossing point built from t may lie from the exact meeting point
@@ -55,14 +56,13 @@ inline double magnitude(const TPolyPoint &p) { return std::max(std::fabs(p.x), s
 
 struct TExactDecisions {
     // The candidates of pass 1 are the first ones appended: candidate k
-    // (1..crossings) came from cell [cellI[k], cellJ[k]], and its point lies
-    // within err[k] of the exact meeting point (0 for a corner's own
-    // coordinates). exact[k]: the point is the exactly rounded one.
+    // (1..crossings) lies within err[k] of the exact meeting point of its
+    // edges' lines; 0 where it is that point rounded (a corner's own
+    // coordinates, or built exactly).
     int crossings = 0;
-    std::uint8_t cellI[51], cellJ[51];
     double err[51];
-    bool exactPoint[51];
-    double size = 0; // extent of the candidates, once measured
+    double size = 0;  // extent of the candidates, once measured
+    double moved = 0; // the sum of err, once measured
 
     unsigned classOfT(const TCrossing &c) const { return positionClass(c.tPos); }
     unsigned classOfU(const TCrossing &c) const { return positionClass(c.uPos); }
@@ -71,7 +71,7 @@ struct TExactDecisions {
     // corner's own coordinates when the crossing lies exactly on it, so that
     // every edge pair through a corner yields the same point; otherwise the
     // point at position t along A's edge.
-    TPolyPoint crossPoint(int i, int j, const TPolyEdge &a, const TPolyEdge &b, const TCrossing &c)
+    TPolyPoint crossPoint(int, int, const TPolyEdge &a, const TPolyEdge &b, const TCrossing &c)
     {
         TPolyPoint p;
         double e = 0;
@@ -91,13 +91,8 @@ struct TExactDecisions {
             e = pointError(a, c);
         }
         // A 51st candidate is a range error when it is appended.
-        if (crossings < 50) {
-            ++crossings;
-            cellI[crossings] = static_cast<std::uint8_t>(i);
-            cellJ[crossings] = static_cast<std::uint8_t>(j);
-            err[crossings] = e;
-            exactPoint[crossings] = e == 0;
-        }
+        if (crossings < 50)
+            err[++crossings] = e;
         return p;
     }
 
@@ -128,43 +123,75 @@ double candidateExtent(const TCandList &cands)
         ly = std::min(ly, c.y);
         hy = std::max(hy, c.y);
     }
-    return std::max(static_cast<double>(Extended(hx) - lx), static_cast<double>(Extended(hy) - ly));
+    return std::max(hx - lx, hy - ly);
+}
+
+// The double nearest to hi + lo, where no rounding boundary lies within err
+// of hi + lo (so it is also the double nearest to the value hi + lo stands
+// for); NaN where that is not certain.
+double certainRounding(double hi, double lo, double err)
+{
+    const double r = hi + lo;
+    const double gap = std::min(std::nextafter(r, INFINITY) - r, r - std::nextafter(r, -INFINITY)) / 2;
+    const double from = std::fabs((hi - r) + lo);
+    return from + err < gap * (1 - 0x1p-40) ? r : NAN;
 }
 
 // Candidate k of pass 1 built exactly: the exactly rounded meeting point of
 // its edges' lines. Where always is false, the point built from t stays when
-// it lies close enough to the exact one.
+// it lies close enough to the exact one. The meeting point is found in
+// double-double precision first; exact integers decide only where that is
+// not certain enough.
 void buildExactly(TExactDecisions &d, int k, bool always)
 {
     TCandPoint &c = candPoints.points.unchecked(k);
-    const TPolyEdge &a = edgesA.edges.unchecked(d.cellI[k]), &b = edgesB.edges.unchecked(d.cellJ[k]);
+    const TPolyEdge &a = edgesA.edges.unchecked(c.edgeA), &b = edgesB.edges.unchecked(c.edgeB);
+    const double keep = kPointKeep * d.size + kPointKeepUlps * magnitude({c.x, c.y});
+    const exact::TNearPoint q = exact::nearMeetingPoint(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2);
+    const double off = std::max(std::fabs((c.x - q.xh) - q.xl), std::fabs((c.y - q.yh) - q.yl));
+    const double doubt = q.err + 0x1p-50 * off;
+    if (!always && off + doubt <= keep) {
+        d.err[k] = off + doubt;
+        return;
+    }
+    TPolyPoint p{certainRounding(q.xh, q.xl, q.err), certainRounding(q.yh, q.yl, q.err)};
+    if (always || off - doubt > keep) {
+        if (!std::isnan(p.x) && !std::isnan(p.y)) {
+            c.x = p.x;
+            c.y = p.y;
+            d.err[k] = 0;
+            return;
+        }
+    }
     long double x, y;
     exact::meetingPoint(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2, x, y);
-    const TPolyPoint p{rt::keep(x), rt::keep(y)};
-    const double off = std::max(std::fabs(c.x - p.x), std::fabs(c.y - p.y));
-    if (!always && off <= kPointKeep * d.size + kPointKeepUlps * magnitude(p)) {
-        d.err[k] = off;
+    p = {rt::keep(x), rt::keep(y)};
+    const double exactOff = std::max(std::fabs(c.x - p.x), std::fabs(c.y - p.y));
+    if (!always && exactOff <= keep) {
+        d.err[k] = exactOff;
         return;
     }
     c.x = p.x;
     c.y = p.y;
     d.err[k] = 0;
-    d.exactPoint[k] = true;
 }
 
 // Builds exactly the crossing points whose bound is large against the
-// overlap's size or their own magnitude.
+// overlap's size or their own magnitude, and sums the bounds that remain.
 void refineCrossings(TExactDecisions &d)
 {
     if (d.crossings == 0)
         return;
     d.size = candidateExtent(candPoints);
+    double moved = 0;
     for (int k = 1; k <= d.crossings; ++k) {
         const TCandPoint &c = candPoints.points.unchecked(k);
-        const double slack = kPointSlack * d.size + kPointUlps * std::max(std::fabs(c.x), std::fabs(c.y));
+        const double slack = kPointSlack * d.size + kPointUlps * magnitude({c.x, c.y});
         if (!(d.err[k] <= slack)) [[unlikely]]
             buildExactly(d, k, false);
+        moved += d.err[k];
     }
+    d.moved = moved;
 }
 
 // Collects the candidates with the engine's decisions, each crossing point
@@ -373,23 +400,20 @@ double runOverlapSteps(const TPolygon &A, const TPolygon &B)
         return 0;
     double area = OverlapPolyArea();
     // Moving a corner by e moves the area by at most e times the extent.
-    double moved = 0;
-    for (int k = 1; k <= decide.crossings; ++k)
-        moved += decide.exactPoint[k] ? 0 : decide.err[k];
-    if (moved * decide.size > kAreaSlack * area) [[unlikely]] {
+    if (decide.moved * decide.size > kAreaSlack * area) [[unlikely]] {
         // The bounds are pessimistic: measure how far each point really is
         // from the exact one first.
-        moved = 0;
+        double moved = 0;
         bool rebuilt = false;
         for (int k = 1; k <= decide.crossings; ++k)
-            if (!decide.exactPoint[k]) {
+            if (decide.err[k] != 0) {
                 buildExactly(decide, k, false);
                 moved += decide.err[k];
-                rebuilt |= decide.exactPoint[k];
+                rebuilt |= decide.err[k] == 0;
             }
         if (moved * decide.size > kAreaSlack * area) {
             for (int k = 1; k <= decide.crossings; ++k)
-                if (!decide.exactPoint[k])
+                if (decide.err[k] != 0)
                     buildExactly(decide, k, true);
             rebuilt = true;
         }

@@ -175,6 +175,11 @@ struct TCellSides {
     for (int i = 1; i <= n; ++i) {
         sidesOfPoints(S.ofB[i], A.x1[i - 1], A.y1[i - 1], A.x2[i - 1], A.y2[i - 1], B.x1, B.y1, B.lanes, bound);
         S.ofB[i][m] = S.ofB[i][0];
+        // The last lane's end reads one entry further; it is not used, but an
+        // unset double there could be a subnormal, and arithmetic on those
+        // is slow.
+        if (B.lanes > m)
+            S.ofB[i][B.lanes] = 0;
         sidesAgainstLines(S.ofA[i], A.x1[i - 1], A.y1[i - 1], B, bound);
     }
     for (int k = 0; k < B.lanes; ++k)

@@ -410,4 +410,88 @@ long double fanArea(const double *xs, const double *ys, int n, bool signedFan)
                               : fanAreaIn<BigInt>(xs, ys, n, signedFan, e);
 }
 
+// ---------------------------------------------------------------------------
+// Meeting points in double-double precision: a value is an unevaluated sum
+// hi + lo of two doubles, good to about 2^-104 of its magnitude per
+// operation.
+
+namespace {
+
+struct TDD {
+    double hi, lo;
+};
+
+inline TDD quickSum(double a, double b)
+{
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a - b exactly.
+inline TDD ddDiff(double a, double b)
+{
+    double x, y;
+    twoSum(a, -b, x, y);
+    return {x, y};
+}
+
+inline TDD ddAdd(const TDD &a, const TDD &b)
+{
+    double s, e;
+    twoSum(a.hi, b.hi, s, e);
+    return quickSum(s, e + (a.lo + b.lo));
+}
+
+inline TDD ddNeg(const TDD &a) { return {-a.hi, -a.lo}; }
+
+inline TDD ddMul(const TDD &a, const TDD &b)
+{
+    double p, e;
+    twoProduct(a.hi, b.hi, p, e);
+    return quickSum(p, e + (a.hi * b.lo + a.lo * b.hi));
+}
+
+inline TDD ddDiv(const TDD &a, const TDD &b)
+{
+    const double q1 = a.hi / b.hi;
+    const TDD r = ddAdd(a, ddNeg(ddMul({q1, 0}, b)));
+    const double q2 = r.hi / b.hi;
+    return quickSum(q1, q2);
+}
+
+} // namespace
+
+TNearPoint nearMeetingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
+                            double by2)
+{
+    TNearPoint out{0, 0, 0, 0, std::numeric_limits<double>::infinity()};
+    if (!allFinite(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2) || !safeRange(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2))
+        return out;
+    // oS = orient(B1, B2, A1), oE = orient(B1, B2, A2); the point is
+    // A1 + oS / (oS - oE) (A2 - A1). The differences are exact.
+    const TDD ex = ddDiff(bx2, bx1), ey = ddDiff(by2, by1);
+    const TDD sl = ddMul(ex, ddDiff(ay1, by1)), sr = ddMul(ey, ddDiff(ax1, bx1));
+    const TDD el = ddMul(ex, ddDiff(ay2, by1)), er = ddMul(ey, ddDiff(ax2, bx1));
+    const TDD os = ddAdd(sl, ddNeg(sr)), oe = ddAdd(el, ddNeg(er));
+    const TDD den = ddAdd(os, ddNeg(oe));
+    if (den.hi == 0)
+        return out;
+    const TDD t = ddDiv(os, den);
+    const TDD dx = ddDiff(ax2, ax1), dy = ddDiff(ay2, ay1);
+    const TDD x = ddAdd({ax1, 0}, ddMul(t, dx)), y = ddAdd({ay1, 0}, ddMul(t, dy));
+    // Each operation is within 2^-100 of its terms' magnitudes: the
+    // orientations within 2^-99 of their products' weight w, their
+    // difference within 2^-98 w, t within 2^-97 (w / |den|) (1 + |t|), the
+    // point within that times the edge's length, plus 2^-100 of the terms
+    // of the last sum.
+    const double w = (std::fabs(sl.hi) + std::fabs(sr.hi)) + (std::fabs(el.hi) + std::fabs(er.hi));
+    const double len = std::max(std::fabs(dx.hi), std::fabs(dy.hi));
+    const double at = std::max(std::max(std::fabs(ax1), std::fabs(ay1)), std::max(std::fabs(x.hi), std::fabs(y.hi)));
+    out = {x.hi, x.lo, y.hi, y.lo,
+           0x1p-96 * (w / std::fabs(den.hi)) * (1 + std::fabs(t.hi)) * len + 0x1p-99 * (len * std::fabs(t.hi) + at)};
+    if (!(out.err < std::numeric_limits<double>::infinity()))
+        out.err = std::numeric_limits<double>::infinity();
+    return out;
+}
+
 } // namespace exact

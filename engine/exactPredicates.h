@@ -127,4 +127,14 @@ void meetingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, do
 // precision for the caller's overflow check.
 long double fanArea(const double *xs, const double *ys, int n, bool signedFan);
 
+// The meeting point of the same lines in double-double precision: each
+// coordinate is hi + lo, within err of the exact one. err is infinite where
+// the precision does not suffice (coordinates near the limits of double) or
+// the lines are parallel.
+struct TNearPoint {
+    double xh, xl, yh, yl, err;
+};
+TNearPoint nearMeetingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
+                            double by2);
+
 } // namespace exact
