@@ -113,11 +113,16 @@ struct TEdgeArrays {
     bool ring;
 };
 
-[[gnu::always_inline]] inline void toArrays(TEdgeArrays &E, const TEdgeList &L)
+// Also widens widest to the largest coordinate magnitude of the list,
+// compared as the bit patterns of the magnitudes: for doubles these order
+// like the values, and a NaN lies above infinity.
+[[gnu::always_inline]] inline void toArrays(TEdgeArrays &E, const TEdgeList &L, std::uint64_t &widest)
 {
+    constexpr std::uint64_t magnitude = ~(std::uint64_t(1) << 63);
     const int m = L.count;
     E.count = m;
     E.ring = true;
+    std::uint64_t w1 = widest, w2 = 0;
     for (int k = 0; k < m; ++k) {
         const TPolyEdge &c = L.edges.unchecked(k + 1), &next = L.edges.unchecked(k + 1 < m ? k + 2 : 1);
         E.x1[k] = c.x1;
@@ -125,7 +130,12 @@ struct TEdgeArrays {
         E.x2[k] = c.x2;
         E.y2[k] = c.y2;
         E.ring &= (c.x2 == next.x1) & (c.y2 == next.y1);
+        w1 = std::max(w1, std::max(std::bit_cast<std::uint64_t>(c.x1) & magnitude,
+                                   std::bit_cast<std::uint64_t>(c.y1) & magnitude));
+        w2 = std::max(w2, std::max(std::bit_cast<std::uint64_t>(c.x2) & magnitude,
+                                   std::bit_cast<std::uint64_t>(c.y2) & magnitude));
     }
+    widest = std::max(w1, w2);
     E.lanes = (m + 3) & ~3;
     for (int k = m; k < E.lanes; ++k) {
         E.x1[k] = E.x1[0];
@@ -380,14 +390,14 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
                                                               TCrossTable &crossTable, TCellMasks &m, int rows,
                                                               int cols)
 {
-    const double largest = largestCoordinate(edgesA, edgesB);
+    TEdgeArrays A, B;
+    std::uint64_t widest = 0;
+    toArrays(A, edgesA, widest);
+    toArrays(B, edgesB, widest);
+    const double largest = std::bit_cast<double>(widest);
     const bool far = !(largest <= kSafeCoordinate);
     if (far) [[unlikely]]
         checkFarCells(edgesA, edgesB, rows, cols);
-
-    TEdgeArrays A, B;
-    toArrays(A, edgesA);
-    toArrays(B, edgesB);
     TCellSides S;
     const double bound = pairBound(largest);
     findCellSides(S, A, B, bound);
