@@ -94,14 +94,18 @@ inline double pairBound(double largest)
     return exact::kOrientBound * 8 * (largest * largest) * (1 + 0x1p-40) + exact::kTinyBound;
 }
 
+// The value of a side the filter leaves open: so large that any rule index
+// with an open side lies far above every rule's (see entryKey).
+constexpr double kOpenSide = 1000;
+
 // The sign of orient(p, q, r) = (qx - px)(ry - py) - (qy - py)(rx - px) by
-// the floating-point filter: -1 or +1 where the filter is sure, 0 where the
-// value lies within the pair's rounding bound (and an exact decision is
-// needed).
+// the floating-point filter: -1 or +1 where the filter is sure, kOpenSide
+// where the value lies within the pair's rounding bound (and an exact
+// decision is needed).
 inline double filteredSide(double px, double py, double qx, double qy, double rx, double ry, double bound)
 {
     const double d = (qx - px) * (ry - py) - (qy - py) * (rx - px);
-    return (d > bound ? 1.0 : 0.0) - (d < -bound ? 1.0 : 0.0);
+    return d > bound ? 1.0 : d < -bound ? -1.0 : kOpenSide;
 }
 
 // The ends of the edges of one edge list, in arrays, and whether the list is a
@@ -121,15 +125,13 @@ struct TEdgeArrays {
     constexpr std::uint64_t magnitude = ~(std::uint64_t(1) << 63);
     const int m = L.count;
     E.count = m;
-    E.ring = true;
     std::uint64_t w1 = widest, w2 = 0;
     for (int k = 0; k < m; ++k) {
-        const TPolyEdge &c = L.edges.unchecked(k + 1), &next = L.edges.unchecked(k + 1 < m ? k + 2 : 1);
+        const TPolyEdge &c = L.edges.unchecked(k + 1);
         E.x1[k] = c.x1;
         E.y1[k] = c.y1;
         E.x2[k] = c.x2;
         E.y2[k] = c.y2;
-        E.ring &= (c.x2 == next.x1) & (c.y2 == next.y1);
         w1 = std::max(w1, std::max(std::bit_cast<std::uint64_t>(c.x1) & magnitude,
                                    std::bit_cast<std::uint64_t>(c.y1) & magnitude));
         w2 = std::max(w2, std::max(std::bit_cast<std::uint64_t>(c.x2) & magnitude,
@@ -145,6 +147,10 @@ struct TEdgeArrays {
     }
     E.x1[m] = E.x1[0];
     E.y1[m] = E.y1[0];
+    bool ring = true;
+    for (int k = 0; k < m; ++k)
+        ring &= (E.x2[k] == E.x1[k + 1]) & (E.y2[k] == E.y1[k + 1]);
+    E.ring = ring;
 }
 
 // side[k] := the filtered side of point (px[k], py[k]) against the line of
@@ -225,10 +231,11 @@ static_assert(offsetof(TCrossing, tPos) == offsetof(TCrossing, valid) + 1 &&
 constexpr std::uint8_t kOnT = 1, kOnU = 2, kCrossing = 4, kSignNeeded = 8, kResolve = 16;
 
 // The entry key of a rule and a determinant sign (-1, 0, +1): three entries
-// per rule, of which only ckOutside rules read the sign. A cell with a side
-// that the filter left open has its key moved up by kOpenKeys, into entries
-// that all say kResolve.
-constexpr int kOpenKeys = 3 * kRules;
+// per rule, of which only ckOutside rules read the sign. Keys run from 0 to
+// kKeys - 1; a cell with a side that the filter left open (kOpenSide) has a
+// key of at least 3 (kOpenSide - 39) - 1, far above.
+constexpr int kKeys = 3 * kRules;
+static_assert(3 * (kOpenSide - 39) - 1 >= kKeys);
 template <typename T>
 constexpr T entryKey(T rule, T sign)
 {
@@ -236,11 +243,9 @@ constexpr T entryKey(T rule, T sign)
 }
 
 struct TCellEntries {
-    TCellEntry entry[2 * kOpenKeys];
+    TCellEntry entry[kKeys];
     constexpr TCellEntries() : entry{}
     {
-        for (int k = kOpenKeys; k < 2 * kOpenKeys; ++k)
-            entry[k] = {false, exact::epBefore, exact::epBefore, kResolve, 0};
         const TCellRules rules;
         for (int k = 0; k < kRules; ++k) {
             const TCellRule r = rules.rule[k];
@@ -346,7 +351,7 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
 }
 
 // The entry key of the cell of A's edge a and B's edge b whose filtered sides
-// are f1..f4 (0 where the filter left a side open), with every open side and
+// are f1..f4 (kOpenSide where the filter left a side open), with every open side and
 // the determinant's sign decided exactly.
 [[gnu::noinline]] int exactKey(const TPolyEdge &a, const TPolyEdge &b, double f1, double f2, double f3, double f4)
 {
@@ -357,10 +362,10 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
     const bool reversed = (a.x1 == b.x2) & (a.y1 == b.y2) & (a.x2 == b.x1) & (a.y2 == b.y1);
     if (same | reversed)
         return entryKey(ruleIndex(0, 0, 0, 0), 0); // a collinear rule, which reads no sign
-    const int s1 = f1 != 0 ? static_cast<int>(f1) : exact::orientSignExact(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1);
-    const int s2 = f2 != 0 ? static_cast<int>(f2) : exact::orientSignExact(a.x1, a.y1, a.x2, a.y2, b.x2, b.y2);
-    const int s3 = f3 != 0 ? static_cast<int>(f3) : exact::orientSignExact(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1);
-    const int s4 = f4 != 0 ? static_cast<int>(f4) : exact::orientSignExact(b.x1, b.y1, b.x2, b.y2, a.x2, a.y2);
+    const int s1 = f1 != kOpenSide ? static_cast<int>(f1) : exact::orientSignExact(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1);
+    const int s2 = f2 != kOpenSide ? static_cast<int>(f2) : exact::orientSignExact(a.x1, a.y1, a.x2, a.y2, b.x2, b.y2);
+    const int s3 = f3 != kOpenSide ? static_cast<int>(f3) : exact::orientSignExact(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1);
+    const int s4 = f4 != kOpenSide ? static_cast<int>(f4) : exact::orientSignExact(b.x1, b.y1, b.x2, b.y2, a.x2, a.y2);
     const int rule = ruleIndex(s1, s2, s3, s4);
     const int sign = kCellEntries.entry[entryKey(rule, 0)].flags & kSignNeeded
                          ? exact::crossDetSign(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2)
@@ -416,14 +421,13 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
         for (int k = 0; k < B.lanes; ++k) {
             const double d = a1 * b2[k] - b1[k] * a2;
             const double sign = (d > bound ? 1.0 : 0.0) - (d < -bound ? 1.0 : 0.0);
-            const double open = sB[k] * sBEnd[k] * sA[k] * sAEnd[k] == 0 ? 1.0 : 0.0;
-            key[k] = static_cast<int>(entryKey(ruleIndex(sB[k], sBEnd[k], sA[k], sAEnd[k]), sign) + kOpenKeys * open);
+            key[k] = static_cast<int>(entryKey(ruleIndex(sB[k], sBEnd[k], sA[k], sAEnd[k]), sign));
         }
         auto &row = crossTable.cells.unchecked(i);
         std::uint32_t on = 0;
         for (int j = 1; j <= cols; ++j) {
             int k = key[j - 1];
-            if (kCellEntries.entry[k].flags & kResolve) [[unlikely]]
+            if (static_cast<unsigned>(k) >= kKeys || (kCellEntries.entry[k].flags & kResolve)) [[unlikely]]
                 k = exactKey(a, edgesB.edges.unchecked(j), sB[j - 1], sBEnd[j - 1], sA[j - 1], sAEnd[j - 1]);
             const TCellEntry &e = kCellEntries.entry[k];
             // valid, tPos and uPos in one store (the fourth byte lands in the
