@@ -62,6 +62,7 @@ struct TExactDecisions {
     int crossings = 0;
     double err[51];
     double size = 0;  // extent of the candidates, once measured
+    double reach = 0; // their largest coordinate magnitude, with size
     double moved = 0; // the sum of err, once measured
 
     unsigned classOfT(const TCrossing &c) const { return positionClass(c.tPos); }
@@ -109,10 +110,11 @@ struct TExactDecisions {
 };
 
 // The extent of the candidates (the overlap's corners): the larger side of
-// their bounding box.
-double candidateExtent(const TCandList &cands)
+// their bounding box; reach: their largest coordinate magnitude.
+double candidateExtent(const TCandList &cands, double &reach)
 {
     const int n = cands.count;
+    reach = 0;
     if (n == 0)
         return 0;
     double lx = cands.points.unchecked(1).x, hx = lx, ly = cands.points.unchecked(1).y, hy = ly;
@@ -123,6 +125,7 @@ double candidateExtent(const TCandList &cands)
         ly = std::min(ly, c.y);
         hy = std::max(hy, c.y);
     }
+    reach = std::max(std::max(-lx, hx), std::max(-ly, hy));
     return std::max(hx - lx, hy - ly);
 }
 
@@ -182,7 +185,7 @@ void refineCrossings(TExactDecisions &d)
 {
     if (d.crossings == 0)
         return;
-    d.size = candidateExtent(candPoints);
+    d.size = candidateExtent(candPoints, d.reach);
     double moved = 0;
     for (int k = 1; k <= d.crossings; ++k) {
         const TCandPoint &c = candPoints.points.unchecked(k);
@@ -395,10 +398,20 @@ double runOverlapSteps(const TPolygon &A, const TPolygon &B)
     crossEdges(edgesA, edgesB, crossTable, m);
     TExactDecisions decide;
     collectAccurate(m, decide);
-    mergeAndChain();
+    mergePoints(candPoints, nodePoints);
+    chainOverlap(nodePoints, overlapPoly);
     if (overlapPoly.count < 3)
         return 0;
     double area = OverlapPolyArea();
+    // The chain needs checking only where the overlap could be a polygon on
+    // one line with its crossing points rounded off it: then its corners lie
+    // within 2^-44 of its extent plus 2^-51 of their magnitude of that line,
+    // and its area is far below this.
+    if (!(area > 0x1p-40 * decide.size * (decide.size + decide.reach))) {
+        checkChain();
+        if (overlapPoly.count < 3)
+            return 0;
+    }
     // Moving a corner by e moves the area by at most e times the extent.
     if (decide.moved * decide.size > kAreaSlack * area) [[unlikely]] {
         // The bounds are pessimistic: measure how far each point really is
