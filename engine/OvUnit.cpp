@@ -181,20 +181,41 @@ void buildExactly(TExactDecisions &d, int k, bool always)
 
 // Builds exactly the crossing points whose bound is large against the
 // overlap's size or their own magnitude, and sums the bounds that remain.
+//
+// The extent is measured on the points as they are; where a point far off
+// made it too large, building that point exactly shrinks it, and the others
+// are checked again against the smaller extent.
 void refineCrossings(TExactDecisions &d)
 {
     if (d.crossings == 0)
         return;
     d.size = candidateExtent(candPoints, d.reach);
-    double moved = 0;
-    for (int k = 1; k <= d.crossings; ++k) {
-        const TCandPoint &c = candPoints.points.unchecked(k);
-        const double slack = kPointSlack * d.size + kPointUlps * magnitude({c.x, c.y});
-        if (!(d.err[k] <= slack)) [[unlikely]]
-            buildExactly(d, k, false);
-        moved += d.err[k];
+    for (int round = 0;; ++round) {
+        double moved = 0;
+        bool changed = false;
+        for (int k = 1; k <= d.crossings; ++k) {
+            TCandPoint &c = candPoints.points.unchecked(k);
+            const double slack = kPointSlack * d.size + kPointUlps * magnitude({c.x, c.y});
+            if (!(d.err[k] <= slack)) [[unlikely]] {
+                const double x = c.x, y = c.y;
+                buildExactly(d, k, false);
+                changed |= (c.x != x) | (c.y != y);
+            }
+            moved += d.err[k];
+        }
+        d.moved = moved;
+        if (!changed) [[likely]]
+            return;
+        double reach;
+        const double size = candidateExtent(candPoints, reach);
+        if (!(size < d.size) || round == 8) {
+            d.size = std::max(size, d.size);
+            d.reach = std::max(reach, d.reach);
+            return;
+        }
+        d.size = size;
+        d.reach = reach;
     }
-    d.moved = moved;
 }
 
 // Collects the candidates with the engine's decisions, each crossing point
@@ -297,22 +318,15 @@ double accurateFan(const Points &pts, int n, bool signedFan)
 
 double PolyArea(const TPolygon &P)
 {
-    const int n = P.count;
-    if (n < 2 || n > 12)
-        rt::rangeError();
-    return accurateFan(P.points, n, false);
+    return accurateFan(P.points, fanCorners(P), false);
 }
 
 double OverlapCornerDist(int a, int b) { return pointDist(overlapPoly.points[a], overlapPoly.points[b]); }
 
 double OverlapPolyArea()
 {
-    const int n = overlapPoly.count;
-    if (n < 3)
-        return 0;
-    if (n > 50)
-        rt::rangeError();
-    return accurateFan(overlapPoly.points, n, true);
+    const int n = fanCorners(overlapPoly);
+    return n == 0 ? 0 : accurateFan(overlapPoly.points, n, true);
 }
 
 // The named steps run on the unit's work variables.
@@ -400,19 +414,22 @@ double runOverlapSteps(const TPolygon &A, const TPolygon &B)
     collectAccurate(m, decide);
     mergePoints(candPoints, nodePoints);
     chainOverlap(nodePoints, overlapPoly);
-    if (overlapPoly.count < 3)
-        return 0;
-    double area = OverlapPolyArea();
-    // The chain needs checking only where the overlap could be a polygon on
-    // one line with its crossing points rounded off it: then its corners lie
-    // within 2^-44 of its extent plus 2^-51 of their magnitude of that line,
-    // and its area is far below this.
-    if (!(area > 0x1p-40 * decide.size * (decide.size + decide.reach))) {
-        checkChain();
-        if (overlapPoly.count < 3)
-            return 0;
+    double area = 0;
+    if (overlapPoly.count >= 3) {
+        area = OverlapPolyArea();
+        // The chain needs checking only where the overlap could be a polygon
+        // on one line with its crossing points rounded off it: then its
+        // corners lie within 2^-44 of its extent plus 2^-51 of their
+        // magnitude of that line, and its area is far below this.
+        if (!(area > 0x1p-40 * decide.size * (decide.size + decide.reach))) {
+            checkChain();
+            if (overlapPoly.count < 3)
+                area = 0;
+        }
     }
-    // Moving a corner by e moves the area by at most e times the extent.
+    // Moving a corner by e moves the area by at most e times the extent
+    // (also where rounding has merged the corners of a sliver into fewer
+    // than 3).
     if (decide.moved * decide.size > kAreaSlack * area) [[unlikely]] {
         // The bounds are pessimistic: measure how far each point really is
         // from the exact one first.

@@ -58,6 +58,24 @@ inline Extended heron(double a, double b, double c)
 // measured by Heron's formula from its kept side lengths, the sum kept after
 // every triangle. The side from corner 1 that closes one triangle opens the
 // next; it is measured once.
+// The corners of a polygon to measure: 2 to 12 (2 gives area 0); a count of
+// 0 or 1 (no fan at all) or above 12 is a range error.
+inline int fanCorners(const TPolygon &P)
+{
+    if (P.count < 2 || P.count > 12)
+        rt::rangeError();
+    return P.count;
+}
+
+// The corners of the overlap polygon to measure: 0 below 3 (no area); above
+// 50 a range error.
+inline int fanCorners(const TOverlapPoly &P)
+{
+    if (P.count > 50)
+        rt::rangeError();
+    return P.count < 3 ? 0 : P.count;
+}
+
 template <typename Points>
 inline double heronFan(const Points &pts, int n)
 {

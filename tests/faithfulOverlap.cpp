@@ -171,22 +171,15 @@ double FaithfulCornerDist(const TPolygon &P, int a, int b) { return pointDist(P.
 
 double FaithfulPolyArea(const TPolygon &P)
 {
-    const int n = P.count;
-    if (n < 2 || n > 12)
-        rt::rangeError();
-    return heronFan(P.points, n);
+    return heronFan(P.points, fanCorners(P));
 }
 
 double FaithfulOverlapCornerDist(int a, int b) { return pointDist(overlapPoly.points[a], overlapPoly.points[b]); }
 
 double FaithfulOverlapPolyArea()
 {
-    const int n = overlapPoly.count;
-    if (n < 3)
-        return 0;
-    if (n > 50)
-        rt::rangeError();
-    return heronFan(overlapPoly.points, n);
+    const int n = fanCorners(overlapPoly);
+    return n == 0 ? 0 : heronFan(overlapPoly.points, n);
 }
 
 void FaithfulCrossEdges()

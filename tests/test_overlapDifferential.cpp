@@ -60,17 +60,6 @@ struct Pair {
     TPolygon a, b;
 };
 
-std::string describe(const TPolygon &p)
-{
-    std::string s;
-    char buf[96];
-    for (int i = 1; i <= p.count; ++i) {
-        std::snprintf(buf, sizeof buf, "%s(%a, %a)", i > 1 ? " " : "", p.points[i].x, p.points[i].y);
-        s += buf;
-    }
-    return s;
-}
-
 bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 Rational absR(const Rational &v) { return v < 0 ? Rational(-v) : v; }
