@@ -256,10 +256,26 @@ constexpr Extended kFanSlack = 0x1p-50L;
 // Heron's value stands (so an ordinary area is what Heron gives, bit for bit);
 // where Heron disagrees, the cross products give the area; where they are not
 // accurate either, the fan is measured exactly.
+// Heron's fan; infinite where its rounding noise on a huge flat triangle
+// overflows a kept value although the corners are finite (their area may
+// still be a double).
+template <typename Points>
+double heronOrOverflow(const Points &pts, int n)
+{
+    try {
+        return heronFan(pts, n);
+    } catch (const TRunError &) {
+        for (int k = 1; k <= n; ++k)
+            if (!std::isfinite(pts.unchecked(k).x) || !std::isfinite(pts.unchecked(k).y))
+                throw; // undefined or infinite corners fail as they do
+        return INFINITY;
+    }
+}
+
 template <typename Points>
 double accurateFan(const Points &pts, int n, bool signedFan)
 {
-    const double heron = heronFan(pts, n);
+    const double heron = heronOrOverflow(pts, n);
     if (n < 3)
         return heron;
     const TPolyPoint &p = pts.unchecked(1);
@@ -451,6 +467,15 @@ double runOverlapSteps(const TPolygon &A, const TPolygon &B)
             mergeAndChain();
             area = overlapPoly.count >= 3 ? OverlapPolyArea() : 0.0;
         }
+    }
+    // The overlap lies inside both polygons. Where merely rounding its corners
+    // to doubles could move its area by more than 2^-42 of it (a sliver), the
+    // area of those corners can come out above a polygon's own: then it is
+    // held to the smaller polygon area.
+    if (overlapPoly.count * 0x1p-52 * decide.reach * decide.size > 0x1p-42 * area && area > 0) [[unlikely]] {
+        const double limit = std::min(PolyArea(A), PolyArea(B));
+        if (area > limit * (1 + 0x1p-42))
+            area = limit;
     }
     return area;
 }

@@ -351,8 +351,8 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
 }
 
 // The entry key of the cell of A's edge a and B's edge b whose filtered sides
-// are f1..f4 (kOpenSide where the filter left a side open), with every open side and
-// the determinant's sign decided exactly.
+// are f1..f4 (kOpenSide where the filter left a side open), with every open
+// side and the determinant's sign decided exactly.
 [[gnu::noinline]] int exactKey(const TPolyEdge &a, const TPolyEdge &b, double f1, double f2, double f3, double f4)
 {
     // The same edge, in either direction (as on the diagonal of the shape

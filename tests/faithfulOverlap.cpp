@@ -79,7 +79,10 @@ inline bool crossCellFast(TCrossing &cell, const double &ax1, const double &ay1,
     return true;
 }
 
-inline void noteRounded(TCellMasks &m, int i, int j, const TCrossing &c) { noteCell(m, i, j, inUnit(c.t), inUnit(c.u)); }
+inline void noteRounded(TCellMasks &m, int i, int j, const TCrossing &c)
+{
+    noteCell(m, i, j, inUnit(c.t), inUnit(c.u));
+}
 
 // The checked cell, out of the hot loop: taken for parallel pairs and for
 // determinants small enough to let t or u overflow.

@@ -129,7 +129,13 @@ void checkOrdered(const std::string &where, const TPolygon &a, const TPolygon &b
         const Rational tol = exactArea / Rational(1000000000000LL) + absR(Rational(exactD) - exactArea);
         if (!(std::isfinite(got) && absR(Rational(got) - exactArea) <= tol))
             report(t, pair, std::string("PolyArea(") + name + ") " + fmt("%.17g, exact %.17g", got, exactD));
-        const double first = faithful::FaithfulPolyArea(*p);
+        // The steps as first written may raise a fault here (Heron's noise on
+        // a huge flat triangle overflowing): then they miss the goal.
+        double first = NAN;
+        try {
+            first = faithful::FaithfulPolyArea(*p);
+        } catch (const TRunError &) {
+        }
         const bool firstGood = std::isfinite(first) && absR(Rational(first) - exactArea) <= tol;
         mended |= !firstGood;
         if (std::isfinite(first) && absR(Rational(first) - exactArea) <= exactArea / Rational(10000000000000LL) &&
@@ -200,9 +206,13 @@ void checkOrdered(const std::string &where, const TPolygon &a, const TPolygon &b
 
     // The steps as first written: where they took the same decisions and were
     // accurate, their values stay.
-    const double first = faithful::FaithfulOverlapArea(a, b);
-    mended |= !(absR(Rational(first) - exactOverlap) <= areaTol);
-    bool sameDecisions = faithful::candPoints.count == mine.count;
+    double first = NAN;
+    try {
+        first = faithful::FaithfulOverlapArea(a, b);
+    } catch (const TRunError &) {
+    }
+    mended |= !(std::isfinite(first) && absR(Rational(first) - exactOverlap) <= areaTol);
+    bool sameDecisions = std::isfinite(first) && faithful::candPoints.count == mine.count;
     for (int k = 1; sameDecisions && k <= mine.count; ++k)
         sameDecisions = faithful::candPoints.points[k].edgeA == mine.points[k].edgeA &&
                         faithful::candPoints.points[k].edgeB == mine.points[k].edgeB;
@@ -321,7 +331,8 @@ void needles(Rng &g, std::vector<Pair> &out, int n)
                        off + wid * uniform(g, -1, 1), off * uniform(g, -1, 1) + wid * uniform(g, -1, 1));
             break;
         case 1: // a second needle across
-            b = needle(g, len * uniform(g, 0.5, 2), wid, angle + uniform(g, 0.3, 2.8), off + len * uniform(g, -0.3, 0.3),
+            b = needle(g, len * uniform(g, 0.5, 2), wid, angle + uniform(g, 0.3, 2.8),
+                       off + len * uniform(g, -0.3, 0.3),
                        off * uniform(g, -1, 1));
             break;
         default: { // an ordinary polygon about as large as the needle is wide
@@ -405,7 +416,8 @@ void thinOverlaps(Rng &g, std::vector<Pair> &out, int n)
             // Mirrored, pushed back by push along the side A lies on, turned.
             const double side = d > 0 ? -1 : 1;
             const double wx = v.x - 2 * d * nx + side * push * nx - mx, wy = v.y - 2 * d * ny + side * push * ny - my;
-            b.points[i] = {mx + wx * std::cos(turn) - wy * std::sin(turn), my + wx * std::sin(turn) + wy * std::cos(turn)};
+            b.points[i] = {mx + wx * std::cos(turn) - wy * std::sin(turn),
+                           my + wx * std::sin(turn) + wy * std::cos(turn)};
         }
         out.push_back({a, maybeReversed(g, b)});
     }
@@ -418,7 +430,8 @@ void nearlyIdentical(Rng &g, std::vector<Pair> &out, int n)
     for (int k = 0; k < n; ++k) {
         const double size = tenTo(g, -8, 8);
         const TPolygon a =
-            randomConvex(g, between(g, 3, 12), size * tenTo(g, -3, 3) * uniform(g, -1, 1), size * uniform(g, -5, 5), size);
+            randomConvex(g, between(g, 3, 12), size * tenTo(g, -3, 3) * uniform(g, -1, 1),
+                         size * uniform(g, -5, 5), size);
         TPolygon b = a;
         for (int i = 1; i <= b.count; ++i)
             for (double *v : {&b.points[i].x, &b.points[i].y})
@@ -574,6 +587,29 @@ TEST(OverlapDifferential, ReproducersMeetTheExactValues)
         {"all coordinates near 2^-1000", scaledBy(ordinaryA, 0x1p-1000), scaledBy(ordinaryB, 0x1p-1000)},
         {"huge corners exactly on one line",
          poly({{0x1p70, 0x3p70}, {0x3p70, 0x9p70}, {0x7p70, 0x15p70}}), ordinaryA},
+        // Found by the long run.
+        {"needle through the origin, a crossing rounded onto it",
+         poly({{0x1.cab9cdf922b6ap-841, 0x1.d4b8d9e8848b4p-841}, {-0x1.cab9cdf922b6ap-841, -0x1.d4b8d9e8848b4p-841},
+               {0x1.4e1e498679ec2p-502, -0x1.46fe206ae5c36p-502}}),
+         poly({{-0x1.929410f7dc9fbp-503, -0x1.db5a22edc9a7ep-504}, {-0x1.0c62b5fa93152p-503, -0x1.3ce6c1f3dbc54p-504},
+               {0x1.929410f7dc9fbp-503, 0x1.db5a22edc9a7ep-504}, {0x1.0c62b5fa93152p-503, 0x1.3ce6c1f3dbc54p-504}})},
+        {"sliver whose corners round into two",
+         poly({{-0x1.671abc93a89aep-381, 0x1.624ad571b8a17p-381}, {0x1.511298e8aebap-386, -0x1.318fbb27a2d6cp-381},
+               {0x1.a80fd89b14db8p-383, 0x1.b48bc2eb2ea72p-382}}),
+         poly({{0x1.47ac56a03488cp-382, 0x1.136b25d8b86bfp-385}, {0x1.eb8281f04ecd2p-382, 0x1.9d20b8c514a1fp-385},
+               {-0x1.47ac56a03488cp-382, -0x1.136b25d8b86bfp-385}, {-0x1.eb8281f04ecd2p-382, -0x1.9d20b8c514a1fp-385}})},
+        {"sliver whose rounded corners enclose more than the polygon",
+         poly({{-0x1.099fd1ed403cbp-426, 0x1.47ce796b8aedp-427}, {-0x1.622a6d3c55a64p-427, 0x1.b5134c8f63e6bp-428},
+               {0x1.099fd1ed403cbp-426, -0x1.47ce796b8aedp-427}, {0x1.622a6d3c55a64p-427, -0x1.b5134c8f63e6bp-428}}),
+         poly({{-0x1.37e3b1bb2ccb8p-427, -0x1.b62d26dd6a32ep-426}, {-0x1.09e1383f9f99cp-425, -0x1.7708990ceef0ap-426},
+               {-0x1.aab0d000fa0f8p-425, 0x1.247ce64ce931cp-428}, {-0x1.7f9fa522c2c48p-426, 0x1.7e4577a3c1c2cp-425},
+               {-0x1.671d280b1a9b4p-428, 0x1.7305d6874d8fbp-425}, {-0x1.c004cd264bffp-430, 0x1.6690b5c39285bp-425},
+               {0x1.2a9da4b16a02ap-426, 0x1.5c2f2e72e3d5fp-426}, {0x1.30bfcc6d2086cp-426, -0x1.dff3f3dfb0408p-430}})},
+        {"huge thin triangle whose Heron noise overflows",
+         poly({{0x1.d10ea114cd20dp+528, 0x1.c859f96e136b8p+527}, {0x1.77233bfd5a9b9p+528, 0x1.5cec251510f98p+523},
+               {0x1.9d59dd5a3357fp+528, 0x1.9cf454c507a3cp+526}}),
+         poly({{0x1.d10ea114cd20dp+528, 0x1.c859f96e136b8p+527}, {0x1.77233bfd5a9b9p+528, 0x1.5cec251510f98p+523},
+               {0x1.9d59dd5a3357fp+528, 0x1.9cf454c507a3cp+526}})},
     };
     Tally t;
     for (const Row &r : rows) {
