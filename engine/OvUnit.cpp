@@ -260,10 +260,11 @@ constexpr Extended kFanSlack = 0x1p-50L;
 // overflows a kept value although the corners are finite (their area may
 // still be a double).
 template <typename Points>
-double heronOrOverflow(const Points &pts, int n)
+double heronOrOverflow(const Points &pts, int n, bool &allFat)
 {
+    allFat = false;
     try {
-        return heronFan(pts, n);
+        return heronFan(pts, n, allFat);
     } catch (const TRunError &) {
         for (int k = 1; k <= n; ++k)
             if (!std::isfinite(pts.unchecked(k).x) || !std::isfinite(pts.unchecked(k).y))
@@ -275,8 +276,12 @@ double heronOrOverflow(const Points &pts, int n)
 template <typename Points>
 double accurateFan(const Points &pts, int n, bool signedFan)
 {
-    const double heron = heronOrOverflow(pts, n);
-    if (n < 3)
+    bool fat;
+    const double heron = heronOrOverflow(pts, n, fat);
+    // Fat triangles only: Heron is accurate, and none can have turned the
+    // wrong way through rounding; unless the areas come near the subnormal
+    // doubles, where keeping the sum loses bits of its own.
+    if (n < 3 || (fat && heron >= 0x1p-1000)) [[likely]]
         return heron;
     const TPolyPoint &p = pts.unchecked(1);
 

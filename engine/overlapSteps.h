@@ -58,6 +58,32 @@ inline Extended heron(double a, double b, double c)
 // measured by Heron's formula from its kept side lengths, the sum kept after
 // every triangle. The side from corner 1 that closes one triangle opens the
 // next; it is measured once.
+//
+// allFat tells whether every triangle is far from flat: s - a, s - b and
+// s - c all at least 2^-8 s (found in doubles, within 2^-50 s of their
+// values). Each kept side is within 2^-52 of its length and s within
+// 1.5 2^-52 s, so each of these differences is within 2.5 2^-52 s, and a
+// triangle's area within 2^-53 (1.5 + 2.5 (s / (s - a) + s / (s - b) +
+// s / (s - c))) of it relative: for fat triangles within 2^-42, and so is
+// the sum.
+template <typename Points>
+inline double heronFan(const Points &pts, int n, bool &allFat)
+{
+    double sum = 0;
+    bool fat = true;
+    double a = n >= 3 ? pointDist(pts.unchecked(1), pts.unchecked(2)) : 0;
+    for (int i = 1; i <= n - 2; ++i) {
+        const double b = pointDist(pts.unchecked(i + 1), pts.unchecked(i + 2));
+        const double c = pointDist(pts.unchecked(1), pts.unchecked(i + 2));
+        sum = rt::keep(sum + heron(a, b, c));
+        const double s = (a + b + c) / 2;
+        fat &= std::min(std::min(s - a, s - b), s - c) >= 0x1p-8 * s;
+        a = c;
+    }
+    allFat = fat;
+    return sum;
+}
+
 // The corners of a polygon to measure: 2 to 12 (2 gives area 0); a count of
 // 0 or 1 (no fan at all) or above 12 is a range error.
 inline int fanCorners(const TPolygon &P)
@@ -79,15 +105,8 @@ inline int fanCorners(const TOverlapPoly &P)
 template <typename Points>
 inline double heronFan(const Points &pts, int n)
 {
-    double sum = 0;
-    double a = n >= 3 ? pointDist(pts.unchecked(1), pts.unchecked(2)) : 0;
-    for (int i = 1; i <= n - 2; ++i) {
-        const double b = pointDist(pts.unchecked(i + 1), pts.unchecked(i + 2));
-        const double c = pointDist(pts.unchecked(1), pts.unchecked(i + 2));
-        sum = rt::keep(sum + heron(a, b, c));
-        a = c;
-    }
-    return sum;
+    bool allFat;
+    return heronFan(pts, n, allFat);
 }
 
 // ---------------------------------------------------------------------------
