@@ -241,21 +241,6 @@ constexpr Extended kHeronSlack = 0x1p-42L;
 // How accurate the cross products' fan must be to judge Heron's by it.
 constexpr Extended kFanSlack = 0x1p-50L;
 
-// Heron's fan over corners 1..n of pts where it is accurate; otherwise an
-// accurate area of the same fan: with each triangle taken positive, or, for
-// the overlap polygon (signedFan), with the triangles' signs, which is the
-// area of the corners' polygon also where rounding has made a corner of the
-// convex overlap turn slightly the wrong way.
-//
-// Heron's formula loses its digits on a flat triangle (a long thin polygon, or
-// two corners very close together), where the side lengths nearly cancel. The
-// same fan measured by cross products of the corners' coordinates in extended
-// precision keeps them, unless the cross products cancel in turn (a flat
-// triangle far from the origin); their error is bounded by the magnitudes
-// summed. Where the cross products are accurate and Heron agrees with them,
-// Heron's value stands (so an ordinary area is what Heron gives, bit for bit);
-// where Heron disagrees, the cross products give the area; where they are not
-// accurate either, the fan is measured exactly.
 // Heron's fan; infinite where its rounding noise on a huge flat triangle
 // overflows a kept value although the corners are finite (their area may
 // still be a double).
@@ -273,6 +258,21 @@ double heronOrOverflow(const Points &pts, int n, bool &allFat)
     }
 }
 
+// Heron's fan over corners 1..n of pts where it is accurate; otherwise an
+// accurate area of the same fan: with each triangle taken positive, or, for
+// the overlap polygon (signedFan), with the triangles' signs, which is the
+// area of the corners' polygon also where rounding has made a corner of the
+// convex overlap turn slightly the wrong way.
+//
+// Heron's formula loses its digits only on a flat triangle (a long thin
+// polygon, or two corners very close together), where the side lengths nearly
+// cancel: where every fan triangle is far from flat, Heron's value stands (so
+// an ordinary area is what Heron gives, bit for bit). Otherwise the same fan
+// is measured by cross products of the corners' coordinates, in doubles and
+// then in extended precision, each with a bound on its own error: where they
+// are accurate, they confirm Heron (within 2^-42) or give the area; where
+// they cancel in turn (a flat triangle far from the origin), the fan is
+// measured exactly.
 template <typename Points>
 double accurateFan(const Points &pts, int n, bool signedFan)
 {
