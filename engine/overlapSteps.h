@@ -300,6 +300,33 @@ inline void appendCandidate(TCandList &L, int &found, double x, double y, int ed
     ++found;
 }
 
+// Appends the corners of edge e that lie inside the other polygon: the
+// meetings of e's line with the other polygon's boundary are bits (in the
+// other polygon's edge order), classOf gives the position class along e of
+// each. As the classes seen accumulate, {before, on} takes the start corner,
+// {on, after} the end corner, {before, after} both, start first; once a
+// corner is taken, the remaining meetings are skipped.
+template <typename ClassOf>
+inline void cornersInside(TCandList &cands, int &found, const TPolyEdge &e, unsigned meetings, ClassOf classOf,
+                          int edgeA, int edgeB)
+{
+    unsigned seen = 0;
+    for (unsigned bits = meetings; bits != 0; bits &= bits - 1) {
+        seen |= classOf(std::countr_zero(bits));
+        bool done = false;
+        if (takesStart(seen)) {
+            appendCandidate(cands, found, e.x1, e.y1, edgeA, edgeB);
+            done = true;
+        }
+        if (takesEnd(seen)) {
+            appendCandidate(cands, found, e.x2, e.y2, edgeA, edgeB);
+            done = true;
+        }
+        if (done)
+            break;
+    }
+}
+
 // The three collecting passes, visiting only the cells the masks name, in the
 // same order as a scan of the whole table. Decide says where a cell's meeting
 // point lies and builds a crossing's point:
@@ -326,47 +353,16 @@ inline void collectPoints(const TEdgeList &edgesA, const TEdgeList &edgesB, cons
 
     // Pass 2: corners of A inside B. The line of A's edge i meets B's boundary
     // where u is in [0, 1]; the classes of t there tell which of the edge's
-    // corners lie between those meetings. Once a corner is taken, the
-    // remaining B edges are skipped.
+    // corners lie between those meetings.
     for (int i = 1; i <= rows; ++i) {
-        const TPolyEdge &a = edgesA.edges.unchecked(i);
-        unsigned seen = 0;
-        for (unsigned bits = m.rowU[i]; bits != 0; bits &= bits - 1) {
-            const int j = std::countr_zero(bits);
-            seen |= decide.classOfT(cells.unchecked(i).unchecked(j));
-            bool done = false;
-            if (takesStart(seen)) {
-                appendCandidate(cands, found, a.x1, a.y1, i, 0);
-                done = true;
-            }
-            if (takesEnd(seen)) {
-                appendCandidate(cands, found, a.x2, a.y2, i, 0);
-                done = true;
-            }
-            if (done)
-                break;
-        }
+        const auto classOfMeeting = [&](int j) { return decide.classOfT(cells.unchecked(i).unchecked(j)); };
+        cornersInside(cands, found, edgesA.edges.unchecked(i), m.rowU[i], classOfMeeting, i, 0);
     }
 
     // Pass 3: corners of B inside A, the same with the roles exchanged.
     for (int j = 1; j <= cols; ++j) {
-        const TPolyEdge &b = edgesB.edges.unchecked(j);
-        unsigned seen = 0;
-        for (unsigned bits = m.colT[j]; bits != 0; bits &= bits - 1) {
-            const int i = std::countr_zero(bits);
-            seen |= decide.classOfU(cells.unchecked(i).unchecked(j));
-            bool done = false;
-            if (takesStart(seen)) {
-                appendCandidate(cands, found, b.x1, b.y1, 0, j);
-                done = true;
-            }
-            if (takesEnd(seen)) {
-                appendCandidate(cands, found, b.x2, b.y2, 0, j);
-                done = true;
-            }
-            if (done)
-                break;
-        }
+        const auto classOfMeeting = [&](int i) { return decide.classOfU(cells.unchecked(i).unchecked(j)); };
+        cornersInside(cands, found, edgesB.edges.unchecked(j), m.colT[j], classOfMeeting, 0, j);
     }
 
     // Entries above the count are never read, so their edge numbers need no
