@@ -430,7 +430,7 @@ double runOverlapSteps(const TPolygon &A, const TPolygon &B)
     buildEdges(edgesA, A);
     buildEdges(edgesB, B);
     TCellMasks m;
-    crossEdges(edgesA, edgesB, crossTable, m);
+    crossPolygons(A, B, edgesA, edgesB, crossTable, m);
     TExactDecisions decide;
     collectAccurate(m, decide);
     mergePoints(candPoints, nodePoints);
@@ -494,7 +494,7 @@ bool CheckShape(const TPolygon &P)
     buildEdges(edgesA, P);
     buildEdges(edgesB, P);
     TCellMasks m;
-    crossEdges(edgesA, edgesB, crossTable, m);
+    crossPolygons(P, P, edgesA, edgesB, crossTable, m);
     return fewMeetings(m, P.count);
 }
 

@@ -153,6 +153,38 @@ struct TEdgeArrays {
     E.ring = ring;
 }
 
+// The same from the polygon the edge ring was built from: each corner is read
+// once, and the ring needs no check.
+[[gnu::always_inline]] inline void toArrays(TEdgeArrays &E, const TPolygon &P, std::uint64_t &widest)
+{
+    constexpr std::uint64_t magnitude = ~(std::uint64_t(1) << 63);
+    const int m = P.count;
+    E.count = m;
+    std::uint64_t wx = widest, wy = 0;
+    for (int k = 0; k < m; ++k) {
+        const TPolyPoint &c = P.points.unchecked(k + 1);
+        E.x1[k] = c.x;
+        E.y1[k] = c.y;
+        wx = std::max(wx, std::bit_cast<std::uint64_t>(c.x) & magnitude);
+        wy = std::max(wy, std::bit_cast<std::uint64_t>(c.y) & magnitude);
+    }
+    widest = std::max(wx, wy);
+    E.x1[m] = E.x1[0];
+    E.y1[m] = E.y1[0];
+    for (int k = 0; k < m; ++k) {
+        E.x2[k] = E.x1[k + 1];
+        E.y2[k] = E.y1[k + 1];
+    }
+    E.lanes = (m + 3) & ~3;
+    for (int k = m; k < E.lanes; ++k) {
+        E.x1[k] = E.x1[0];
+        E.y1[k] = E.y1[0];
+        E.x2[k] = E.x2[0];
+        E.y2[k] = E.y2[0];
+    }
+    E.ring = true;
+}
+
 // side[k] := the filtered side of point (px[k], py[k]) against the line of
 // the edge from (x1, y1) to (x2, y2), for k < m.
 inline void sidesOfPoints(double *side, double x1, double y1, double x2, double y2, const double *px,
@@ -391,14 +423,23 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
 // The function is built twice, for processors with AVX2 (four lanes of the
 // filters at a time) and without; the program takes the one the processor
 // runs. The values are the same: the same double operations, no fused ones.
+//
+// polyA and polyB, where given, are the polygons the edge rings were built
+// from: the lanes are then filled from their corners.
 [[gnu::target_clones("avx2", "default")]] void fillCrossTable(const TEdgeList &edgesA, const TEdgeList &edgesB,
+                                                              const TPolygon *polyA, const TPolygon *polyB,
                                                               TCrossTable &crossTable, TCellMasks &m, int rows,
                                                               int cols)
 {
     TEdgeArrays A, B;
     std::uint64_t widest = 0;
-    toArrays(A, edgesA, widest);
-    toArrays(B, edgesB, widest);
+    if (polyA != nullptr) {
+        toArrays(A, *polyA, widest);
+        toArrays(B, *polyB, widest);
+    } else {
+        toArrays(A, edgesA, widest);
+        toArrays(B, edgesB, widest);
+    }
     const double largest = std::bit_cast<double>(widest);
     const bool far = !(largest <= kSafeCoordinate);
     if (far) [[unlikely]]
@@ -460,7 +501,14 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
 void crossEdges(const TEdgeList &edgesA, const TEdgeList &edgesB, TCrossTable &table, TCellMasks &m)
 {
     startTable(edgesA, edgesB, table, m);
-    fillCrossTable(edgesA, edgesB, table, m, table.rows, table.cols);
+    fillCrossTable(edgesA, edgesB, nullptr, nullptr, table, m, table.rows, table.cols);
+}
+
+void crossPolygons(const TPolygon &A, const TPolygon &B, const TEdgeList &edgesA, const TEdgeList &edgesB,
+                   TCrossTable &table, TCellMasks &m)
+{
+    startTable(edgesA, edgesB, table, m);
+    fillCrossTable(edgesA, edgesB, &A, &B, table, m, table.rows, table.cols);
 }
 
 } // namespace ovsteps

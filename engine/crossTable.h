@@ -18,4 +18,9 @@ namespace ovsteps {
 // coordinate) raises its fault.
 void crossEdges(const TEdgeList &edgesA, const TEdgeList &edgesB, TCrossTable &table, TCellMasks &m);
 
+// The same for edge rings just built from polygons A and B (buildEdges),
+// read from the polygons' corners.
+void crossPolygons(const TPolygon &A, const TPolygon &B, const TEdgeList &edgesA, const TEdgeList &edgesB,
+                   TCrossTable &table, TCellMasks &m);
+
 } // namespace ovsteps
