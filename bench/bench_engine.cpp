@@ -43,7 +43,29 @@ namespace {
 
 constexpr std::uint64_t kSeed = 20261212;
 constexpr int kPairs = 1000;
+// Each contender runs this often; the table takes its fastest run, so that a
+// burst of other work on the machine does not decide a ratio.
+constexpr int kRepetitions = 5;
 
+// The table reporter, keeping the fastest of the repetitions under the
+// benchmark's own name.
+class FastestReporter : public TableReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        TableReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+                continue;
+            std::string name = r.benchmark_name();
+            if (const auto at = name.find("/repeats:"); at != std::string::npos)
+                name.erase(at);
+            const double ns = r.GetAdjustedRealTime();
+            const auto it = nsPerIteration.find(name);
+            nsPerIteration[name] = it == nsPerIteration.end() ? ns : std::min(it->second, ns);
+        }
+    }
+};
 // ---------------------------------------------------------------------------
 // The seeded pairs.
 
@@ -341,8 +363,10 @@ std::vector<Contender> contenders()
         {"engine", 0, [](const Prepared &s, size_t k) { return OverlapArea(s.pairs[k].a, s.pairs[k].b); }},
         // The same steps with the crossing decisions taken from the rounded t
         // and u, as first written: the engine's time before they were made
-        // exact. Identical areas on these pairs.
-        {"engine as first written", 0,
+        // exact. The same areas on these pairs bit for bit, except one tiny
+        // overlap (2e-7) where the point as first written lies a unit in the
+        // last place off and its area 3.6e-12 off; the engine's is right.
+        {"engine as first written", 1e-11,
          [](const Prepared &s, size_t k) { return faithful::FaithfulOverlapArea(s.pairs[k].a, s.pairs[k].b); }},
         {"floor (convex clip)", 1e-9, [](const Prepared &s, size_t k) { return floorOverlap(s.fa[k], s.fb[k]); }},
         // Clipper works on coordinates rounded to multiples of 2^-30.
@@ -392,7 +416,7 @@ void registerAll(const std::vector<Contender> &list)
                     for (size_t k = 0; k < n; ++k)
                         benchmark::DoNotOptimize(area(set, k));
                 state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
-            })->Unit(benchmark::kMicrosecond);
+            })->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
         }
 
     // A regular 12-gon, the largest shape the check sees.
@@ -479,7 +503,7 @@ int main(int argc, char **argv)
 
     benchmark::Initialize(&argc, argv);
     registerAll(list);
-    TableReporter reporter;
+    FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printTable(reporter, list);
     benchmark::Shutdown();

@@ -51,12 +51,16 @@ struct TEdgeList {
 // reads them. t and u themselves are computed only for a crossing, a valid
 // cell whose meeting point lies on both edges (0 <= t, u <= 1): the values a
 // candidate point is built from. At a corner they are exactly 0 or 1.
+//
+// tErr bounds how far the t of a crossing may lie from the exact position (0
+// at a corner): the point built from t is checked against it.
 struct TCrossing {
     double t;
     double u;
     bool valid;
     exact::TEdgePos tPos = exact::epBefore;
     exact::TEdgePos uPos = exact::epBefore;
+    double tErr = 0;
 };
 
 struct TCrossTable {

@@ -16,9 +16,10 @@
 // Each sign comes from a floating-point filter: the orientation in doubles and
 // a bound on its rounding error. Only when the value lies within that bound
 // (a corner on or very near the other edge's line) is it recomputed exactly,
-// as a sum of exact products held in a fixed-size expansion of doubles (no
-// memory is allocated). Coordinates so large or so small that those products
-// could overflow or underflow fall back to exact rationals.
+// as a sum of exact products held in a fixed-size expansion of doubles.
+// Coordinates so large or so small that those products could overflow or
+// underflow fall back to exact integers of fixed size. No memory is requested
+// either way.
 //
 // Plain C++: no window toolkit.
 #pragma once
@@ -111,5 +112,29 @@ constexpr TEdgePos edgePos(int sStart, int sEnd, int detSign)
 // parallel.
 long double accuratePos(double px, double py, double qx, double qy,
                    double sx, double sy, double ex, double ey);
+
+// The meeting point of the line through A1, A2 with the line through B1, B2,
+// each coordinate exactly rounded to the nearest double. Returned in extended
+// precision, so that a point beyond the range of doubles reaches the caller's
+// overflow check. The lines must not be parallel.
+void meetingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2,
+                  long double &x, long double &y);
+
+// The area of the fan of triangles from corner 0 over corners 0..n-1 (n >= 3),
+// each triangle taken positive (for a convex polygon in either order, its
+// area) or, with signedFan, with its sign (the area enclosed by the corners
+// in their order), exactly rounded to the nearest double; in extended
+// precision for the caller's overflow check.
+long double fanArea(const double *xs, const double *ys, int n, bool signedFan);
+
+// The meeting point of the same lines in double-double precision: each
+// coordinate is hi + lo, within err of the exact one. err is infinite where
+// the precision does not suffice (coordinates near the limits of double) or
+// the lines are parallel.
+struct TNearPoint {
+    double xh, xl, yh, yl, err;
+};
+TNearPoint nearMeetingPoint(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2,
+                            double by2);
 
 } // namespace exact

@@ -12,6 +12,8 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace exactref {
@@ -114,5 +116,74 @@ inline Rational overlapArea(const TPolygon &A, const TPolygon &B)
 }
 
 inline double toDouble(const Rational &v) { return static_cast<double>(v); }
+
+// The double nearest to v (ties either way), for any magnitude: a quotient of
+// 64 bits scaled by a power of two, then the neighbours compared exactly.
+// Beyond the largest double: infinity.
+inline double nearestDouble(const Rational &v)
+{
+    using boost::multiprecision::cpp_int;
+    cpp_int num = boost::multiprecision::numerator(v), den = boost::multiprecision::denominator(v);
+    if (num == 0)
+        return 0;
+    const bool negative = num < 0;
+    if (negative)
+        num = -num;
+    const long shift = 63 - (static_cast<long>(msb(num)) - static_cast<long>(msb(den)));
+    if (shift > 0)
+        num <<= static_cast<unsigned>(shift);
+    else
+        den <<= static_cast<unsigned>(-shift);
+    const cpp_int q = num / den;
+    const double guess = static_cast<double>(std::ldexp(static_cast<long double>(q.convert_to<std::uint64_t>()),
+                                                        static_cast<int>(-shift)));
+    const Rational a = negative ? Rational(-v) : v;
+    double best = guess;
+    if (std::isfinite(guess)) {
+        for (const double c : {std::nextafter(guess, 0.0), std::nextafter(guess, INFINITY)}) {
+            if (!std::isfinite(c))
+                continue;
+            const Rational dc = Rational(c) - a, db = Rational(best) - a;
+            if (abs(dc) < abs(db))
+                best = c;
+        }
+    }
+    return negative ? -best : best;
+}
+
+// Twice the area of the fan of triangles from corner 0, each taken positive:
+// the measure of a polygon's area for either corner order.
+inline Rational doubleFanArea(const std::vector<RPoint> &P)
+{
+    Rational s = 0;
+    for (size_t k = 2; k < P.size(); ++k) {
+        const Rational t = orient(P[0], P[k - 1], P[k]);
+        s += t < 0 ? Rational(-t) : t;
+    }
+    return s;
+}
+
+// Exact area of a polygon's fan.
+inline Rational polygonArea(const TPolygon &P) { return doubleFanArea(toRational(P)) / 2; }
+
+// The meeting point of the line through p1, p2 with the line through q1, q2
+// (not parallel).
+inline RPoint meetingPoint(const RPoint &p1, const RPoint &p2, const RPoint &q1, const RPoint &q2)
+{
+    const Rational os = orient(q1, q2, p1), oe = orient(q1, q2, p2);
+    const Rational t = os / (os - oe);
+    return {p1.x + (p2.x - p1.x) * t, p1.y + (p2.y - p1.y) * t};
+}
+
+// The area enclosed by the given corners rounded to the nearest doubles: what
+// the best overlap polygon of double corners encloses.
+inline Rational roundedArea(const std::vector<RPoint> &P)
+{
+    std::vector<RPoint> r;
+    for (const RPoint &p : P)
+        r.push_back({Rational(nearestDouble(p.x)), Rational(nearestDouble(p.y))});
+    const Rational twice = doubleSignedArea(r);
+    return (twice < 0 ? -twice : twice) / 2;
+}
 
 } // namespace exactref

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <initializer_list>
 #include <random>
+#include <string>
 #include <vector>
 
 // A polygon of the given corners, in their order.
@@ -30,6 +32,18 @@ inline TPolygon reversed(const TPolygon &p)
     for (int i = 1; i <= p.count; ++i)
         r.points[i] = p.points[p.count + 1 - i];
     return r;
+}
+
+// The corners as text for failure messages, exactly (hex floats).
+inline std::string describe(const TPolygon &p)
+{
+    std::string s;
+    char buf[96];
+    for (int i = 1; i <= p.count; ++i) {
+        std::snprintf(buf, sizeof buf, "%s(%a, %a)", i > 1 ? ", " : "", p.points[i].x, p.points[i].y);
+        s += buf;
+    }
+    return s;
 }
 
 // A convex polygon of n corners on a random ellipse at random angles, at

@@ -95,13 +95,31 @@ TEST(Measures, Areas)
     }
 }
 
-TEST(Measures, OverlapAreaOfAFlatPolygonIsZero)
+// Three overlap corners that lie on one line up to rounding: Heron's product
+// under the root comes out at or below zero, yet the corners as stored enclose
+// a sliver of 1.28e-16. The area is that sliver's, never a fault, a negative
+// or an undefined value; corners exactly on one line give 0.
+TEST(Measures, OverlapAreaOfANearlyFlatPolygon)
 {
-    overlapPoly.count = 3;
-    overlapPoly.points[1] = {5.9299876430096097, 7.7699237160587629};
-    overlapPoly.points[2] = {6.2657468254281801, 8.4991615797813278};
-    overlapPoly.points[3] = {6.746849072224415, 9.54407112524372};
-    EXPECT_EQ(OverlapPolyArea(), 0.0);
+    struct Row {
+        const char *name;
+        TPolyPoint p1, p2, p3;
+        double area;
+    };
+    const Row rows[] = {
+        {"rounded onto one line", {5.9299876430096097, 7.7699237160587629}, {6.2657468254281801, 8.4991615797813278},
+         {6.746849072224415, 9.54407112524372}, 1.2818046745160492e-16},
+        {"exactly on one line", {0.5, 0.25}, {1.5, 0.75}, {4.5, 2.25}, 0},
+        {"exactly on one line, far out", {0x1p80, 0x1p81}, {0x1p90, 0x1p91}, {0x1p99, 0x1p100}, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        overlapPoly.count = 3;
+        overlapPoly.points[1] = r.p1;
+        overlapPoly.points[2] = r.p2;
+        overlapPoly.points[3] = r.p3;
+        EXPECT_EQ(OverlapPolyArea(), r.area);
+    }
     overlapPoly.count = 2;
     EXPECT_EQ(OverlapPolyArea(), 0.0);
 }

@@ -44,17 +44,6 @@ TPolygon translated(const TPolygon &p, double dx, double dy)
     return r;
 }
 
-std::string describe(const TPolygon &p)
-{
-    std::string s;
-    char buf[64];
-    for (int i = 1; i <= p.count; ++i) {
-        std::snprintf(buf, sizeof buf, "%s(%.17g, %.17g)", i > 1 ? ", " : "", p.points[i].x, p.points[i].y);
-        s += buf;
-    }
-    return s;
-}
-
 // ---------------------------------------------------------------------------
 // Generators.
 
