@@ -360,17 +360,9 @@ void CrossEdges()
 
 void CollectPoints()
 {
-    const int rows = crossTable.rows;
-    const int cols = crossTable.cols;
-    if (rows > 12 || cols > 12)
-        rt::rangeError();
-    TCellMasks m{};
-    for (int i = 1; i <= rows; ++i)
-        for (int j = 1; j <= cols; ++j) {
-            const TCrossing &c = crossTable.cells.unchecked(i).unchecked(j);
-            if (c.valid)
-                noteCell(m, i, j, exact::posOn(c.tPos), exact::posOn(c.uPos));
-        }
+    const TCellMasks m = cellMasksOf(crossTable, [](TCellMasks &masks, int i, int j, const TCrossing &c) {
+        noteCell(masks, i, j, exact::posOn(c.tPos), exact::posOn(c.uPos));
+    });
     TExactDecisions decide;
     collectAccurate(m, decide);
 }

@@ -279,6 +279,25 @@ inline void noteCell(TCellMasks &m, int i, int j, unsigned onT, unsigned onU)
     m.colT[j] = static_cast<std::uint16_t>(m.colT[j] | onT << i);
 }
 
+// The masks of a filled crossing table, each valid cell noted by
+// `note(m, i, j, cell)`: for collecting from a table that was filled earlier.
+template <typename Note>
+TCellMasks cellMasksOf(const TCrossTable &table, Note note)
+{
+    const int rows = table.rows;
+    const int cols = table.cols;
+    if (rows > 12 || cols > 12)
+        rt::rangeError();
+    TCellMasks m{};
+    for (int i = 1; i <= rows; ++i)
+        for (int j = 1; j <= cols; ++j) {
+            const TCrossing &c = table.cells.unchecked(i).unchecked(j);
+            if (c.valid)
+                note(m, i, j, c);
+        }
+    return m;
+}
+
 // Position classes as bits, so a set of classes is a small mask.
 constexpr unsigned kBefore = 1; // v < 0
 constexpr unsigned kOn = 2;     // 0 <= v <= 1

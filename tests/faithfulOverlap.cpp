@@ -193,18 +193,7 @@ void FaithfulCrossEdges()
 
 void FaithfulCollectPoints()
 {
-    const int rows = crossTable.rows;
-    const int cols = crossTable.cols;
-    if (rows > 12 || cols > 12)
-        rt::rangeError();
-    TCellMasks m{};
-    for (int i = 1; i <= rows; ++i)
-        for (int j = 1; j <= cols; ++j) {
-            const TCrossing &c = crossTable.cells.unchecked(i).unchecked(j);
-            if (c.valid)
-                noteRounded(m, i, j, c);
-        }
-    collect(m);
+    collect(cellMasksOf(crossTable, noteRounded));
 }
 
 void FaithfulAddNode(int k) { addNode(candPoints, nodePoints, k); }
