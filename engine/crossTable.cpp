@@ -117,6 +117,18 @@ struct TEdgeArrays {
     bool ring;
 };
 
+// Rounds the lanes up to a multiple of 4; the extra lanes repeat edge 1.
+[[gnu::always_inline]] inline void padLanes(TEdgeArrays &E)
+{
+    E.lanes = (E.count + 3) & ~3;
+    for (int k = E.count; k < E.lanes; ++k) {
+        E.x1[k] = E.x1[0];
+        E.y1[k] = E.y1[0];
+        E.x2[k] = E.x2[0];
+        E.y2[k] = E.y2[0];
+    }
+}
+
 // Also widens widest to the largest coordinate magnitude of the list,
 // compared as the bit patterns of the magnitudes: for doubles these order
 // like the values, and a NaN lies above infinity.
@@ -138,13 +150,7 @@ struct TEdgeArrays {
                                    std::bit_cast<std::uint64_t>(c.y2) & magnitude));
     }
     widest = std::max(w1, w2);
-    E.lanes = (m + 3) & ~3;
-    for (int k = m; k < E.lanes; ++k) {
-        E.x1[k] = E.x1[0];
-        E.y1[k] = E.y1[0];
-        E.x2[k] = E.x2[0];
-        E.y2[k] = E.y2[0];
-    }
+    padLanes(E);
     E.x1[m] = E.x1[0];
     E.y1[m] = E.y1[0];
     bool ring = true;
@@ -175,13 +181,7 @@ struct TEdgeArrays {
         E.x2[k] = E.x1[k + 1];
         E.y2[k] = E.y1[k + 1];
     }
-    E.lanes = (m + 3) & ~3;
-    for (int k = m; k < E.lanes; ++k) {
-        E.x1[k] = E.x1[0];
-        E.y1[k] = E.y1[0];
-        E.x2[k] = E.x2[0];
-        E.y2[k] = E.y2[0];
-    }
+    padLanes(E);
     E.ring = true;
 }
 
