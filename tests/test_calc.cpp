@@ -660,7 +660,7 @@ protected:
     void load(const QString &name)
     {
         answers.fileAnswers = {name};
-        clickCommand(0);
+        clickCommand(mcLoad);
         move(form.get(), {600, 715});
         settle();
     }

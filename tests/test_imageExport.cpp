@@ -34,7 +34,7 @@ protected:
     // Puts the cursor mark and a corner highlight on the paint box.
     void markThePlot()
     {
-        clickCommand(3); // "Modify-A"
+        clickCommand(mcModifyA); // "Modify-A"
         move(form->PaintBox1, {450, 340});
         ASSERT_TRUE(form->PaintBox1->cursorMarkShown());
         ASSERT_TRUE(form->PaintBox1->highlightShown());

@@ -386,7 +386,7 @@ TEST_F(MouseEdit, DragSequences)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        clickCommand(7); // "Reset": the start polygons again
+        clickCommand(mcReset); // the start polygons again
         selectMode(row.mode);
         TPolygon &polygon = row.mode == mcModifyA || row.mode == mcShiftA ? polyA : polyB;
         int i = 0;

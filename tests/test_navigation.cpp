@@ -139,7 +139,7 @@ TEST_F(Navigation, AShortClickMovesExactlyOneStep)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        clickCommand(7); // "Reset"
+        clickCommand(mcReset); // "Reset"
         pressArrow(row.BtnNr);
         EXPECT_TRUE(form->navtimer.isActive());
         EXPECT_EQ(form->navtimer.interval(), 230);

@@ -139,12 +139,12 @@ protected:
     void save(const QString &name)
     {
         answers.fileAnswers = {name};
-        command(6);
+        command(mcSave);
     }
     void load(const QString &name)
     {
         answers.fileAnswers = {name};
-        command(0);
+        command(mcLoad);
     }
 
     // Puts a workspace in place as the program holds one: the lists show the
@@ -262,7 +262,7 @@ TEST_F(PolyFile, SaveAndLoadRestoreEverySlotTheViewAndTheScale)
         const Snapshot saved = snapshot();
 
         // Change everything, then show the same polygon in the editor again.
-        command(7); // "Reset"
+        command(mcReset);
         form->scalebox->setCurrentIndex(i == 3 ? 0 : 3);
         (editB ? form->BtextBtn : form->AtextBtn)->click();
         ASSERT_NE(describe(polyA), describe(a));
@@ -399,7 +399,7 @@ TEST_F(PolyFile, CancelClearsTheResultFieldsAndNothingElse)
     const Snapshot before = snapshot();
     fillResultFields();
     answers.fileAnswers = {""};
-    command(0);
+    command(mcLoad);
     EXPECT_EQ(answers.fileDialogsShown, 1);
     EXPECT_EQ(answers.lastFileDialog.FileName, "");
     EXPECT_EQ(text(form->Atext), "");
@@ -559,7 +559,7 @@ TEST_F(PolyFile, FilesAtTheEdgeLoadAndTheProgramKeepsWorking)
     const TPolygon b = makePolygon(4, 26, 13, 6, false, 1);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        command(7); // "Reset"
+        command(mcReset);
         const QString name = dir.filePath("edge");
         ASSERT_TRUE(writeFile(name, handRecord(row.scaleIndex, row.a, b, row.rt, row.lb)));
         answers.errorTexts.clear();
@@ -598,8 +598,8 @@ TEST_F(PolyFile, FilesAtTheEdgeLoadAndTheProgramKeepsWorking)
             leaveMode();
         }
         // New regular polygons for both.
-        command(2);
-        command(8);
+        command(mcResetA);
+        command(mcResetB);
         form->calcBtn->click();
         EXPECT_TRUE(answers.errorTexts.isEmpty()) << answers.errorTexts.join("; ").toStdString();
     }
@@ -770,7 +770,7 @@ TEST_F(PolyFile, CancelledSaveWritesNothing)
 {
     const Snapshot before = snapshot();
     answers.fileAnswers = {""};
-    command(6);
+    command(mcSave);
     EXPECT_EQ(answers.fileDialogsShown, 1);
     EXPECT_TRUE(entries(dir.path()).isEmpty());
     EXPECT_EQ(form->windowTitle(), "AREOLITH (version 1.1):");

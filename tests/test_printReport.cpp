@@ -541,7 +541,7 @@ protected:
 
     void print()
     {
-        clickCommand(1);
+        clickCommand(mcPrint);
         ASSERT_TRUE(answers.errorTexts.isEmpty()) << str(answers.errorTexts.join(", "));
         ASSERT_TRUE(QFileInfo::exists(pdf));
     }
@@ -803,7 +803,7 @@ struct TState {
     double scale;
     TPolyPoint RightTop, LeftBottom;
     const TPolygon *editPoly;
-    int mainCmd;
+    TMainCmd mainCmd;
     QString lastMsg;
     int lastMsgKind;
     QStringList texts;
@@ -891,7 +891,7 @@ TEST_F(PrintedPage, RangeErrorLeavesNoPage)
         polyB.points[2] = c.corner;
         const TState before = TState::now(*form);
         answers.errorTexts.clear();
-        clickCommand(1);
+        clickCommand(mcPrint);
         EXPECT_EQ(answers.errorTexts, QStringList{c.error}) << c.name << ": one error box";
         EXPECT_FALSE(QFileInfo::exists(pdf)) << c.name;
         TState after = TState::now(*form);
