@@ -166,21 +166,28 @@ struct TEdgeArrays {
     constexpr std::uint64_t magnitude = ~(std::uint64_t(1) << 63);
     const int m = P.count;
     E.count = m;
+    // Each corner ends the edge before it and starts its own, written in one
+    // pass (a separate copy of the starts into the ends becomes a library
+    // call, which costs more than the copy on these short lists).
+    const TPolyPoint &first = P.points.unchecked(1);
+    const auto size = [](double v) { return std::bit_cast<std::uint64_t>(v) & magnitude; };
     std::uint64_t wx = widest, wy = 0;
-    for (int k = 0; k < m; ++k) {
+    if (m > 0) {
+        wx = std::max(wx, size(first.x));
+        wy = size(first.y);
+        E.x2[m - 1] = first.x;
+        E.y2[m - 1] = first.y;
+    }
+    E.x1[0] = E.x1[m] = first.x;
+    E.y1[0] = E.y1[m] = first.y;
+    for (int k = 1; k < m; ++k) {
         const TPolyPoint &c = P.points.unchecked(k + 1);
-        E.x1[k] = c.x;
-        E.y1[k] = c.y;
-        wx = std::max(wx, std::bit_cast<std::uint64_t>(c.x) & magnitude);
-        wy = std::max(wy, std::bit_cast<std::uint64_t>(c.y) & magnitude);
+        E.x1[k] = E.x2[k - 1] = c.x;
+        E.y1[k] = E.y2[k - 1] = c.y;
+        wx = std::max(wx, size(c.x));
+        wy = std::max(wy, size(c.y));
     }
     widest = std::max(wx, wy);
-    E.x1[m] = E.x1[0];
-    E.y1[m] = E.y1[0];
-    for (int k = 0; k < m; ++k) {
-        E.x2[k] = E.x1[k + 1];
-        E.y2[k] = E.y1[k + 1];
-    }
     padLanes(E);
     E.ring = true;
 }
