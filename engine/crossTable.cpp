@@ -536,8 +536,10 @@ template <typename V>
                                        sign));
         }
         auto &row = crossTable.cells.unchecked(i);
+        // The cells from the last to the first, so that each one's bits
+        // enter the masks at the bottom (a shift by a constant).
         std::uint32_t on = 0;
-        for (int j = 1; j <= cols; ++j) {
+        for (int j = cols; j >= 1; --j) {
             int k = key[j - 1];
             if (static_cast<unsigned>(k) >= kKeys || (kCellEntries.entry[k].flags & kResolve)) [[unlikely]]
                 k = exactKey(a, edgesB.edges.unchecked(j), sB[j - 1], sBEnd[j - 1], sA[j - 1], sAEnd[j - 1]);
@@ -545,8 +547,10 @@ template <typename V>
             // valid, tPos and uPos in one store (the fourth byte lands in the
             // cell's padding).
             std::memcpy(&row.unchecked(j).valid, &e, 4);
-            on |= e.on << j;
+            on = on << 1 | e.on;
         }
+        // Bit j for cell j.
+        on <<= 1;
         m.rowT[i] = static_cast<std::uint16_t>(on);
         m.rowU[i] = static_cast<std::uint16_t>(on >> 16);
     }
