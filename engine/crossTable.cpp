@@ -113,15 +113,19 @@ typedef double TLanes4 __attribute__((vector_size(32)));
 template <typename V>
 constexpr int kWidth = sizeof(V) / sizeof(double);
 
+// The masks a comparison of lanes V gives.
 template <typename V>
-[[gnu::always_inline]] inline V lanesAt(const double *p)
+using TLaneMask = decltype(V{} != V{});
+
+template <typename V, typename T>
+[[gnu::always_inline]] inline V lanesAt(const T *p)
 {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-template <typename V>
-[[gnu::always_inline]] inline void setLanes(double *p, const V &v)
+template <typename V, typename T>
+[[gnu::always_inline]] inline void setLanes(T *p, const V &v)
 {
     std::memcpy(p, &v, sizeof v);
 }
@@ -519,6 +523,11 @@ template <typename V>
     const double bound = pairBound(largest);
     directions<V>(B);
     findCellSides<V>(S, A, B, bound);
+    // The columns of t in [0, 1] as lanes, bit i for A's edge i: where the
+    // filter is sure of all four sides, A's edge meets B's line within the
+    // edge exactly when its corners lie on different sides (a cell the filter
+    // leaves open is set right when it is decided).
+    std::int64_t colT[12] = {};
     for (int i = 1; i <= rows; ++i) {
         const TPolyEdge &a = edgesA.edges.unchecked(i);
         const double a1 = a.x2 - a.x1, a2 = a.y2 - a.y1;
@@ -534,6 +543,8 @@ template <typename V>
             setLanes(key + k, entryKey(ruleIndex(lanesAt<V>(sB + k), lanesAt<V>(sBEnd + k), lanesAt<V>(sA + k),
                                                  lanesAt<V>(sAEnd + k)),
                                        sign));
+            const TLaneMask<V> onT = lanesAt<V>(sA + k) != lanesAt<V>(sAEnd + k);
+            setLanes(colT + k, lanesAt<TLaneMask<V>>(colT + k) | (onT & (std::int64_t(1) << i)));
         }
         auto &row = crossTable.cells.unchecked(i);
         // The cells from the last to the first, so that each one's bits
@@ -541,8 +552,11 @@ template <typename V>
         std::uint32_t on = 0;
         for (int j = cols; j >= 1; --j) {
             int k = key[j - 1];
-            if (static_cast<unsigned>(k) >= kKeys || (kCellEntries.entry[k].flags & kResolve)) [[unlikely]]
+            if (static_cast<unsigned>(k) >= kKeys || (kCellEntries.entry[k].flags & kResolve)) [[unlikely]] {
                 k = exactKey(a, edgesB.edges.unchecked(j), sB[j - 1], sBEnd[j - 1], sA[j - 1], sAEnd[j - 1]);
+                colT[j - 1] = (colT[j - 1] & ~(std::int64_t(1) << i)) |
+                              std::int64_t(kCellEntries.entry[k].on & 1) << i;
+            }
             const TCellEntry &e = kCellEntries.entry[k];
             // valid, tPos and uPos in one store (the fourth byte lands in the
             // cell's padding).
@@ -554,12 +568,10 @@ template <typename V>
         m.rowT[i] = static_cast<std::uint16_t>(on);
         m.rowU[i] = static_cast<std::uint16_t>(on >> 16);
     }
-    // The columns of t in [0, 1], and the crossings' t and u, row by row.
+    for (int j = 1; j <= cols; ++j)
+        m.colT[j] = static_cast<std::uint16_t>(colT[j - 1]);
+    // The crossings' t and u, row by row.
     for (int i = 1; i <= rows; ++i) {
-        for (unsigned bits = m.rowT[i]; bits != 0; bits &= bits - 1) {
-            const int j = std::countr_zero(bits);
-            m.colT[j] = static_cast<std::uint16_t>(m.colT[j] | 1u << i);
-        }
         for (unsigned bits = m.rowT[i] & m.rowU[i]; bits != 0; bits &= bits - 1) {
             const int j = std::countr_zero(bits);
             TCrossing &cell = crossTable.cells.unchecked(i).unchecked(j);
