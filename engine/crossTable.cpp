@@ -63,7 +63,8 @@ constexpr TCellRule cellRule(int s1, int s2, int s3, int s4)
 
 // The rule index of sides s1..s4: the four sides as the digits of a number in
 // base 3, each shifted from -1..1 to 0..2, so the indices run from 0 to 80.
-// Written for ints and for the doubles of the vectorised filter.
+// Written for ints and for the lanes of the vectorised filter (taken by
+// reference, so that lanes pass through no call).
 constexpr int kRules = 81;
 template <typename T>
 [[gnu::always_inline]] constexpr T ruleIndex(const T &s1, const T &s2, const T &s3, const T &s4)
