@@ -8,6 +8,11 @@
 #include <cstddef>
 #include <cstring>
 
+// The filters' lanes (TLanes below) pass only through helpers that are always
+// inlined into the filling of the table, never through a call: the note that
+// passing 32-byte vectors without AVX changes the ABI does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace ovsteps {
 
 namespace {
@@ -58,10 +63,11 @@ constexpr TCellRule cellRule(int s1, int s2, int s3, int s4)
 
 // The rule index of sides s1..s4: the four sides as the digits of a number in
 // base 3, each shifted from -1..1 to 0..2, so the indices run from 0 to 80.
-// Written for ints and for the doubles of the vectorised filter.
+// Written for ints and for the lanes of the vectorised filter (taken by
+// reference, so that lanes pass through no call).
 constexpr int kRules = 81;
 template <typename T>
-constexpr T ruleIndex(T s1, T s2, T s3, T s4)
+[[gnu::always_inline]] constexpr T ruleIndex(const T &s1, const T &s2, const T &s3, const T &s4)
 {
     return 27 * s1 + 9 * s2 + 3 * s3 + s4 + 40;
 }
@@ -98,29 +104,73 @@ inline double pairBound(double largest)
 // with an open side lies far above every rule's (see entryKey).
 constexpr double kOpenSide = 1000;
 
-// The sign of orient(p, q, r) = (qx - px)(ry - py) - (qy - py)(rx - px) by
-// the floating-point filter: -1 or +1 where the filter is sure, kOpenSide
-// where the value lies within the pair's rounding bound (and an exact
-// decision is needed).
-inline double filteredSide(double px, double py, double qx, double qy, double rx, double ry, double bound)
+// Lanes of doubles: the filters work on several edges or corners at a time,
+// four with AVX2 (TLanes4, one register) and two otherwise (TLanes2, one SSE2
+// register). Lanes are read from and written to plain double arrays at any
+// position (copied, so neither alignment nor aliasing is assumed). A
+// comparison of lanes gives a mask per lane: all bits set where it holds.
+typedef double TLanes2 __attribute__((vector_size(16)));
+typedef double TLanes4 __attribute__((vector_size(32)));
+template <typename V>
+constexpr int kWidth = sizeof(V) / sizeof(double);
+
+// The masks a comparison of lanes V gives.
+template <typename V>
+using TLaneMask = decltype(V{} != V{});
+
+template <typename V, typename T>
+[[gnu::always_inline]] inline V lanesAt(const T *p)
 {
-    const double d = (qx - px) * (ry - py) - (qy - py) * (rx - px);
-    return d > bound ? 1.0 : d < -bound ? -1.0 : kOpenSide;
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename V, typename T>
+[[gnu::always_inline]] inline void setLanes(T *p, const V &v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+// Lanes holding whole numbers, stored as ints.
+template <typename V>
+[[gnu::always_inline]] inline void setLanes(int *p, const V &v)
+{
+    typedef std::int32_t TInts __attribute__((vector_size(sizeof(V) / 2)));
+    const TInts ints = __builtin_convertvector(v, TInts);
+    std::memcpy(p, &ints, sizeof ints);
+}
+
+// v where the mask is set, 0 elsewhere (as bits: a selection, no arithmetic).
+template <typename V, typename Mask>
+[[gnu::always_inline]] inline V where(const Mask &m, double v)
+{
+    return reinterpret_cast<V>(m & reinterpret_cast<Mask>(V{} + v));
+}
+
+// The signs of orientations d by the floating-point filter: -1 or +1 where
+// the filter is sure, kOpenSide where the value lies within the pair's
+// rounding bound (and an exact decision is needed). The sum picks exactly one
+// of its terms' values per lane: the values are small integers.
+template <typename V>
+[[gnu::always_inline]] inline V filteredSides(const V &d, double bound)
+{
+    return kOpenSide + where<V>(d > bound, 1 - kOpenSide) + where<V>(d < -bound, -1 - kOpenSide);
 }
 
 // The ends of the edges of one edge list, in arrays, and whether the list is a
 // closed ring (each edge ends where the next one starts).
 struct TEdgeArrays {
     double x1[13], y1[13], x2[12], y2[12];
+    double dx[12], dy[12]; // x2 - x1, y2 - y1: set by directions() where needed
     int count;
-    int lanes; // count rounded up to a multiple of 4; the extra entries repeat edge 1
+    int lanes; // count rounded up to whole groups of lanes; the extra entries repeat edge 1
     bool ring;
 };
 
-// Rounds the lanes up to a multiple of 4; the extra lanes repeat edge 1.
+// Rounds the count up to whole groups of lanes V; the extra lanes repeat edge 1.
+template <typename V>
 [[gnu::always_inline]] inline void padLanes(TEdgeArrays &E)
 {
-    E.lanes = (E.count + 3) & ~3;
+    E.lanes = (E.count + kWidth<V> - 1) / kWidth<V> * kWidth<V>;
     for (int k = E.count; k < E.lanes; ++k) {
         E.x1[k] = E.x1[0];
         E.y1[k] = E.y1[0];
@@ -132,6 +182,7 @@ struct TEdgeArrays {
 // Also widens widest to the largest coordinate magnitude of the list,
 // compared as the bit patterns of the magnitudes: for doubles these order
 // like the values, and a NaN lies above infinity.
+template <typename V>
 [[gnu::always_inline]] inline void toArrays(TEdgeArrays &E, const TEdgeList &L, std::uint64_t &widest)
 {
     constexpr std::uint64_t magnitude = ~(std::uint64_t(1) << 63);
@@ -150,7 +201,7 @@ struct TEdgeArrays {
                                    std::bit_cast<std::uint64_t>(c.y2) & magnitude));
     }
     widest = std::max(w1, w2);
-    padLanes(E);
+    padLanes<V>(E);
     E.x1[m] = E.x1[0];
     E.y1[m] = E.y1[0];
     bool ring = true;
@@ -161,54 +212,79 @@ struct TEdgeArrays {
 
 // The same from the polygon the edge ring was built from: each corner is read
 // once, and the ring needs no check.
+template <typename V>
 [[gnu::always_inline]] inline void toArrays(TEdgeArrays &E, const TPolygon &P, std::uint64_t &widest)
 {
     constexpr std::uint64_t magnitude = ~(std::uint64_t(1) << 63);
     const int m = P.count;
     E.count = m;
+    // Each corner ends the edge before it and starts its own, written in one
+    // pass (a separate copy of the starts into the ends becomes a library
+    // call, which costs more than the copy on these short lists).
+    const TPolyPoint &first = P.points.unchecked(1);
+    const auto size = [](double v) { return std::bit_cast<std::uint64_t>(v) & magnitude; };
     std::uint64_t wx = widest, wy = 0;
-    for (int k = 0; k < m; ++k) {
+    if (m > 0) {
+        wx = std::max(wx, size(first.x));
+        wy = size(first.y);
+        E.x2[m - 1] = first.x;
+        E.y2[m - 1] = first.y;
+    }
+    E.x1[0] = E.x1[m] = first.x;
+    E.y1[0] = E.y1[m] = first.y;
+    for (int k = 1; k < m; ++k) {
         const TPolyPoint &c = P.points.unchecked(k + 1);
-        E.x1[k] = c.x;
-        E.y1[k] = c.y;
-        wx = std::max(wx, std::bit_cast<std::uint64_t>(c.x) & magnitude);
-        wy = std::max(wy, std::bit_cast<std::uint64_t>(c.y) & magnitude);
+        E.x1[k] = E.x2[k - 1] = c.x;
+        E.y1[k] = E.y2[k - 1] = c.y;
+        wx = std::max(wx, size(c.x));
+        wy = std::max(wy, size(c.y));
     }
     widest = std::max(wx, wy);
-    E.x1[m] = E.x1[0];
-    E.y1[m] = E.y1[0];
-    for (int k = 0; k < m; ++k) {
-        E.x2[k] = E.x1[k + 1];
-        E.y2[k] = E.y1[k + 1];
-    }
-    padLanes(E);
+    padLanes<V>(E);
     E.ring = true;
 }
 
-// side[k] := the filtered side of point (px[k], py[k]) against the line of
-// the edge from (x1, y1) to (x2, y2), for k < m.
-inline void sidesOfPoints(double *side, double x1, double y1, double x2, double y2, const double *px,
-                          const double *py, int m, double bound)
+// The directions of E's edges, for every lane.
+template <typename V>
+[[gnu::always_inline]] inline void directions(TEdgeArrays &E)
 {
-    for (int k = 0; k < m; ++k)
-        side[k] = filteredSide(x1, y1, x2, y2, px[k], py[k], bound);
+    for (int k = 0; k < E.lanes; k += kWidth<V>) {
+        setLanes(E.dx + k, lanesAt<V>(E.x2 + k) - lanesAt<V>(E.x1 + k));
+        setLanes(E.dy + k, lanesAt<V>(E.y2 + k) - lanesAt<V>(E.y1 + k));
+    }
+}
+
+// side[k] := the filtered side of point (px[k], py[k]) against the line of
+// the edge from (x1, y1) to (x2, y2), for the lanes k < lanes: the sign of
+// orient((x1, y1), (x2, y2), (px[k], py[k])).
+template <typename V>
+[[gnu::always_inline]] inline void sidesOfPoints(double *side, double x1, double y1, double x2, double y2,
+                                                 const double *px, const double *py, int lanes, double bound)
+{
+    const double dx = x2 - x1, dy = y2 - y1;
+    for (int k = 0; k < lanes; k += kWidth<V>)
+        setLanes(side + k, filteredSides<V>(dx * (lanesAt<V>(py + k) - y1) - dy * (lanesAt<V>(px + k) - x1), bound));
 }
 
 // side[k] := the filtered side of point (px, py) against the line of edge k
-// of E, for k < E.lanes.
-inline void sidesAgainstLines(double *side, double px, double py, const TEdgeArrays &E, double bound)
+// of E (its directions set), for k < E.lanes: the sign of
+// orient((x1[k], y1[k]), (x2[k], y2[k]), (px, py)).
+template <typename V>
+[[gnu::always_inline]] inline void sidesAgainstLines(double *side, double px, double py, const TEdgeArrays &E,
+                                                     double bound)
 {
-    const int m = E.lanes;
-    for (int k = 0; k < m; ++k)
-        side[k] = filteredSide(E.x1[k], E.y1[k], E.x2[k], E.y2[k], px, py, bound);
+    for (int k = 0; k < E.lanes; k += kWidth<V>)
+        setLanes(side + k, filteredSides<V>(lanesAt<V>(E.dx + k) * (py - lanesAt<V>(E.y1 + k)) -
+                                                lanesAt<V>(E.dy + k) * (px - lanesAt<V>(E.x1 + k)),
+                                            bound));
 }
 
 // The filtered sides every cell [i, j] needs: of B edge j's start and end
 // against A's line i (ofB, ofBEnd), and of A edge i's start and end against
 // B's line j (ofA, ofAEnd), each at [i][j - 1]. Rows run over B's edges in
-// groups of four (the lanes), so the loops over them vectorize whole. In closed rings the ends are the next
-// edges' starts and are not found twice: ofBEnd[i] is then ofB[i] + 1 (each
-// row carries its first value again at the end) and ofAEnd[i] is ofA[i + 1].
+// whole groups of lanes. In closed rings the ends are the next edges' starts
+// and are not found twice: ofBEnd[i] is then ofB[i] + 1 (each row carries its
+// first value again at the end) and ofAEnd[i] is ofA[i + 1].
 struct TCellSides {
     double ofB[13][13], ofA[14][12];
     double ofBEnd[13][13], ofAEnd[13][12]; // for edge lists that are not rings
@@ -216,34 +292,36 @@ struct TCellSides {
     const double *aEnd[13];
 };
 
+template <typename V>
 [[gnu::always_inline]] inline void findCellSides(TCellSides &S, const TEdgeArrays &A, const TEdgeArrays &B,
                                                  double bound)
 {
     const int n = A.count, m = B.count;
     for (int i = 1; i <= n; ++i) {
-        sidesOfPoints(S.ofB[i], A.x1[i - 1], A.y1[i - 1], A.x2[i - 1], A.y2[i - 1], B.x1, B.y1, B.lanes, bound);
+        sidesOfPoints<V>(S.ofB[i], A.x1[i - 1], A.y1[i - 1], A.x2[i - 1], A.y2[i - 1], B.x1, B.y1, B.lanes, bound);
         S.ofB[i][m] = S.ofB[i][0];
         // The last lane's end reads one entry further; it is not used, but an
         // unset double there could be a subnormal, and arithmetic on those
         // is slow.
         if (B.lanes > m)
             S.ofB[i][B.lanes] = 0;
-        sidesAgainstLines(S.ofA[i], A.x1[i - 1], A.y1[i - 1], B, bound);
+        sidesAgainstLines<V>(S.ofA[i], A.x1[i - 1], A.y1[i - 1], B, bound);
     }
-    for (int k = 0; k < B.lanes; ++k)
-        S.ofA[n + 1][k] = S.ofA[1][k];
+    for (int k = 0; k < B.lanes; k += kWidth<V>)
+        setLanes(S.ofA[n + 1] + k, lanesAt<V>(S.ofA[1] + k));
     for (int i = 1; i <= n; ++i) {
         S.bEnd[i] = S.ofB[i] + 1;
         S.aEnd[i] = S.ofA[i + 1];
     }
     if (!B.ring) [[unlikely]]
         for (int i = 1; i <= n; ++i) {
-            sidesOfPoints(S.ofBEnd[i], A.x1[i - 1], A.y1[i - 1], A.x2[i - 1], A.y2[i - 1], B.x2, B.y2, B.lanes, bound);
+            sidesOfPoints<V>(S.ofBEnd[i], A.x1[i - 1], A.y1[i - 1], A.x2[i - 1], A.y2[i - 1], B.x2, B.y2, B.lanes,
+                             bound);
             S.bEnd[i] = S.ofBEnd[i];
         }
     if (!A.ring) [[unlikely]]
         for (int i = 1; i <= n; ++i) {
-            sidesAgainstLines(S.ofAEnd[i], A.x2[i - 1], A.y2[i - 1], B, bound);
+            sidesAgainstLines<V>(S.ofAEnd[i], A.x2[i - 1], A.y2[i - 1], B, bound);
             S.aEnd[i] = S.ofAEnd[i];
         }
 }
@@ -269,7 +347,7 @@ constexpr std::uint8_t kOnT = 1, kOnU = 2, kCrossing = 4, kSignNeeded = 8, kReso
 constexpr int kKeys = 3 * kRules;
 static_assert(3 * (kOpenSide - 39) - 1 >= kKeys);
 template <typename T>
-constexpr T entryKey(T rule, T sign)
+[[gnu::always_inline]] constexpr T entryKey(const T &rule, const T &sign)
 {
     return 3 * rule + sign + 1;
 }
@@ -420,25 +498,23 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
 // and u of a crossing lie in [0, 1]); beyond it, or with an undefined
 // coordinate, the differences and determinants of all cells are checked first.
 //
-// The function is built twice, for processors with AVX2 (four lanes of the
-// filters at a time) and without; the program takes the one the processor
-// runs. The values are the same: the same double operations, no fused ones.
+// The filters work on lanes V (see fillCrossTable below).
 //
 // polyA and polyB, where given, are the polygons the edge rings were built
 // from: the lanes are then filled from their corners.
-[[gnu::target_clones("avx2", "default")]] void fillCrossTable(const TEdgeList &edgesA, const TEdgeList &edgesB,
-                                                              const TPolygon *polyA, const TPolygon *polyB,
-                                                              TCrossTable &crossTable, TCellMasks &m, int rows,
-                                                              int cols)
+template <typename V>
+[[gnu::always_inline]] inline void fillTable(const TEdgeList &edgesA, const TEdgeList &edgesB, const TPolygon *polyA,
+                                             const TPolygon *polyB, TCrossTable &crossTable, TCellMasks &m, int rows,
+                                             int cols)
 {
     TEdgeArrays A, B;
     std::uint64_t widest = 0;
     if (polyA != nullptr) {
-        toArrays(A, *polyA, widest);
-        toArrays(B, *polyB, widest);
+        toArrays<V>(A, *polyA, widest);
+        toArrays<V>(B, *polyB, widest);
     } else {
-        toArrays(A, edgesA, widest);
-        toArrays(B, edgesB, widest);
+        toArrays<V>(A, edgesA, widest);
+        toArrays<V>(B, edgesB, widest);
     }
     const double largest = std::bit_cast<double>(widest);
     const bool far = !(largest <= kSafeCoordinate);
@@ -446,12 +522,13 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
         checkFarCells(edgesA, edgesB, rows, cols);
     TCellSides S;
     const double bound = pairBound(largest);
-    findCellSides(S, A, B, bound);
-    double b1[12], b2[12];
-    for (int k = 0; k < B.lanes; ++k) {
-        b1[k] = B.x1[k] - B.x2[k];
-        b2[k] = B.y1[k] - B.y2[k];
-    }
+    directions<V>(B);
+    findCellSides<V>(S, A, B, bound);
+    // The columns of t in [0, 1] as lanes, bit i for A's edge i: where the
+    // filter is sure of all four sides, A's edge meets B's line within the
+    // edge exactly when its corners lie on different sides (a cell the filter
+    // leaves open is set right when it is decided).
+    std::int64_t colT[12] = {};
     for (int i = 1; i <= rows; ++i) {
         const TPolyEdge &a = edgesA.edges.unchecked(i);
         const double a1 = a.x2 - a.x1, a2 = a.y2 - a.y1;
@@ -459,32 +536,43 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
         // filter is not sure of it.
         int key[12];
         const double *sB = S.ofB[i], *sBEnd = S.bEnd[i], *sA = S.ofA[i], *sAEnd = S.aEnd[i];
-        for (int k = 0; k < B.lanes; ++k) {
-            const double d = a1 * b2[k] - b1[k] * a2;
-            const double sign = (d > bound ? 1.0 : 0.0) - (d < -bound ? 1.0 : 0.0);
-            key[k] = static_cast<int>(entryKey(ruleIndex(sB[k], sBEnd[k], sA[k], sAEnd[k]), sign));
+        for (int k = 0; k < B.lanes; k += kWidth<V>) {
+            // The determinant a1 b2 - b1 a2 with b1 = -dx, b2 = -dy: negation
+            // is exact, so this is the same value.
+            const V d = lanesAt<V>(B.dx + k) * a2 - a1 * lanesAt<V>(B.dy + k);
+            const V sign = where<V>(d > bound, 1) - where<V>(d < -bound, 1);
+            setLanes(key + k, entryKey(ruleIndex(lanesAt<V>(sB + k), lanesAt<V>(sBEnd + k), lanesAt<V>(sA + k),
+                                                 lanesAt<V>(sAEnd + k)),
+                                       sign));
+            const TLaneMask<V> onT = lanesAt<V>(sA + k) != lanesAt<V>(sAEnd + k);
+            setLanes(colT + k, lanesAt<TLaneMask<V>>(colT + k) | (onT & (std::int64_t(1) << i)));
         }
         auto &row = crossTable.cells.unchecked(i);
+        // The cells from the last to the first, so that each one's bits
+        // enter the masks at the bottom (a shift by a constant).
         std::uint32_t on = 0;
-        for (int j = 1; j <= cols; ++j) {
+        for (int j = cols; j >= 1; --j) {
             int k = key[j - 1];
-            if (static_cast<unsigned>(k) >= kKeys || (kCellEntries.entry[k].flags & kResolve)) [[unlikely]]
+            if (static_cast<unsigned>(k) >= kKeys || (kCellEntries.entry[k].flags & kResolve)) [[unlikely]] {
                 k = exactKey(a, edgesB.edges.unchecked(j), sB[j - 1], sBEnd[j - 1], sA[j - 1], sAEnd[j - 1]);
+                colT[j - 1] = (colT[j - 1] & ~(std::int64_t(1) << i)) |
+                              std::int64_t(kCellEntries.entry[k].on & 1) << i;
+            }
             const TCellEntry &e = kCellEntries.entry[k];
             // valid, tPos and uPos in one store (the fourth byte lands in the
             // cell's padding).
             std::memcpy(&row.unchecked(j).valid, &e, 4);
-            on |= e.on << j;
+            on = on << 1 | e.on;
         }
+        // Bit j for cell j.
+        on <<= 1;
         m.rowT[i] = static_cast<std::uint16_t>(on);
         m.rowU[i] = static_cast<std::uint16_t>(on >> 16);
     }
-    // The columns of t in [0, 1], and the crossings' t and u, row by row.
+    for (int j = 1; j <= cols; ++j)
+        m.colT[j] = static_cast<std::uint16_t>(colT[j - 1]);
+    // The crossings' t and u, row by row.
     for (int i = 1; i <= rows; ++i) {
-        for (unsigned bits = m.rowT[i]; bits != 0; bits &= bits - 1) {
-            const int j = std::countr_zero(bits);
-            m.colT[j] = static_cast<std::uint16_t>(m.colT[j] | 1u << i);
-        }
         for (unsigned bits = m.rowT[i] & m.rowU[i]; bits != 0; bits &= bits - 1) {
             const int j = std::countr_zero(bits);
             TCrossing &cell = crossTable.cells.unchecked(i).unchecked(j);
@@ -494,6 +582,25 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
                 crossingValues<false>(cell, edgesA.edges.unchecked(i), edgesB.edges.unchecked(j));
         }
     }
+}
+
+// The filters take four lanes at a time where the processor has AVX2, two
+// otherwise: the function is built in both forms, and the program takes the
+// one the processor runs. The values are the same: the same double
+// operations, no fused ones. (Two lanes also pad less: five edges take six
+// lanes, not eight.)
+[[gnu::target("avx2")]] void fillCrossTable(const TEdgeList &edgesA, const TEdgeList &edgesB, const TPolygon *polyA,
+                                            const TPolygon *polyB, TCrossTable &crossTable, TCellMasks &m, int rows,
+                                            int cols)
+{
+    fillTable<TLanes4>(edgesA, edgesB, polyA, polyB, crossTable, m, rows, cols);
+}
+
+[[gnu::target("default")]] void fillCrossTable(const TEdgeList &edgesA, const TEdgeList &edgesB,
+                                               const TPolygon *polyA, const TPolygon *polyB, TCrossTable &crossTable,
+                                               TCellMasks &m, int rows, int cols)
+{
+    fillTable<TLanes2>(edgesA, edgesB, polyA, polyB, crossTable, m, rows, cols);
 }
 
 } // namespace

@@ -381,8 +381,22 @@ void checkOne(const char *family, const TPolygon &a, const TPolygon &b, const ex
                 near = near || std::hypot(m.x - t.x, m.y - t.y) <= 2 * tol;
             sameCorners = sameCorners && near;
         }
+        // The timed run collects the candidates with the cell masks it made
+        // while filling the table; the named step makes them from the stored
+        // cells. Both must find the same candidates on the same edges (their
+        // points may differ where the run built crossings exactly later).
+        const TCandList collected = candPoints;
+        CollectPoints();
+        bool sameCandidates = candPoints.count == collected.count;
+        for (int k = 1; sameCandidates && k <= candPoints.count; ++k)
+            sameCandidates = candPoints.points[k].edgeA == collected.points[k].edgeA &&
+                             candPoints.points[k].edgeB == collected.points[k].edgeB;
         char buf[160];
-        if (!(std::fabs(got - want) <= 1e-9 * std::max(1.0, want))) {
+        if (!sameCandidates) {
+            std::snprintf(buf, sizeof buf, "%d candidates collected in the run, %d by the named step",
+                          collected.count, candPoints.count);
+            fault = buf;
+        } else if (!(std::fabs(got - want) <= 1e-9 * std::max(1.0, want))) {
             std::snprintf(buf, sizeof buf, "area %.17g, exact %.17g", got, want);
             fault = buf;
         } else if (!sameCorners) {
