@@ -273,15 +273,35 @@ double heronOrOverflow(const Points &pts, int n, bool &allFat)
 // are accurate, they confirm Heron (within 2^-42) or give the area; where
 // they cancel in turn (a flat triangle far from the origin), the fan is
 // measured exactly.
+// Whether the fan triangles of corners 1..n all turn the same way. Only asked
+// of fat triangles: for them the sign of the cross product in doubles is sure
+// (its rounding stays far below the product itself).
+template <typename Points>
+bool fanTurnsOneWay(const Points &pts, int n)
+{
+    const TPolyPoint &p = pts.unchecked(1);
+    bool left = false, right = false;
+    for (int i = 1; i <= n - 2; ++i) {
+        const TPolyPoint &q = pts.unchecked(i + 1), &r = pts.unchecked(i + 2);
+        const double cross = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+        left |= cross > 0;
+        right |= cross < 0;
+    }
+    return !(left && right);
+}
+
 template <typename Points>
 double accurateFan(const Points &pts, int n, bool signedFan)
 {
     bool fat;
     const double heron = heronOrOverflow(pts, n, fat);
-    // Fat triangles only: Heron is accurate, and none can have turned the
-    // wrong way through rounding; unless the areas come near the subnormal
-    // doubles, where keeping the sum loses bits of its own.
-    if (n < 3 || (fat && heron >= 0x1p-1000)) [[likely]]
+    // Fat triangles only: Heron is accurate; unless the areas come near the
+    // subnormal doubles, where keeping the sum loses bits of its own. The
+    // overlap polygon's triangles must also all turn one way: the corners of
+    // a tiny overlap (a few units in the last place across) can be chained in
+    // an order that doubles back, where Heron's unsigned triangles would count
+    // a part twice.
+    if (n < 3 || (fat && heron >= 0x1p-1000 && (!signedFan || fanTurnsOneWay(pts, n)))) [[likely]]
         return heron;
     const TPolyPoint &p = pts.unchecked(1);
 
