@@ -14,12 +14,7 @@
 
 namespace faithful {
 
-TEdgeList edgesA{};
-TEdgeList edgesB{};
-TCrossTable crossTable{};
-TCandList candPoints{};
-TNodeList nodePoints{};
-TOverlapPoly overlapPoly{};
+TWork work{};
 
 namespace {
 
@@ -97,10 +92,10 @@ inline void noteRounded(TCellMasks &m, int i, int j, const TCrossing &c)
 void fillCrossTableChecked(TCellMasks &m, int rows, int cols)
 {
     for (int i = 1; i <= rows; ++i) {
-        const TPolyEdge &a = edgesA.edges.unchecked(i);
+        const TPolyEdge &a = work.edgesA.edges.unchecked(i);
         for (int j = 1; j <= cols; ++j) {
-            const TPolyEdge &b = edgesB.edges.unchecked(j);
-            TCrossing &cell = crossTable.cells.unchecked(i).unchecked(j);
+            const TPolyEdge &b = work.edgesB.edges.unchecked(j);
+            TCrossing &cell = work.crossTable.cells.unchecked(i).unchecked(j);
             const double a1 = rt::keep(Extended(a.x2) - a.x1);
             const double b1 = rt::keep(Extended(b.x1) - b.x2);
             const double a2 = rt::keep(Extended(a.y2) - a.y1);
@@ -123,7 +118,7 @@ void fillCrossTableChecked(TCellMasks &m, int rows, int cols)
 // values are the same either way.
 void fillCrossTable(TCellMasks &m, int rows, int cols)
 {
-    const double largest = largestCoordinate(edgesA, edgesB);
+    const double largest = largestCoordinate(work.edgesA, work.edgesB);
     if (!(largest <= kSafeCoordinate)) {
         fillCrossTableChecked(m, rows, cols);
         return;
@@ -133,17 +128,17 @@ void fillCrossTable(TCellMasks &m, int rows, int cols)
     // B's starts and differences do not depend on the row: take them once.
     double bx1[12], by1[12], b1[12], b2[12];
     for (int j = 1; j <= cols; ++j) {
-        const TPolyEdge &b = edgesB.edges.unchecked(j);
+        const TPolyEdge &b = work.edgesB.edges.unchecked(j);
         bx1[j - 1] = b.x1;
         by1[j - 1] = b.y1;
         b1[j - 1] = kept<false>(Extended(b.x1) - b.x2);
         b2[j - 1] = kept<false>(Extended(b.y1) - b.y2);
     }
     for (int i = 1; i <= rows; ++i) {
-        const TPolyEdge &a = edgesA.edges.unchecked(i);
+        const TPolyEdge &a = work.edgesA.edges.unchecked(i);
         const double a1 = kept<false>(Extended(a.x2) - a.x1);
         const double a2 = kept<false>(Extended(a.y2) - a.y1);
-        auto &row = crossTable.cells.unchecked(i);
+        auto &row = work.crossTable.cells.unchecked(i);
         for (int j = 1; j <= cols; ++j) {
             TCrossing &cell = row.unchecked(j);
             const int k = j - 1;
@@ -156,68 +151,42 @@ void fillCrossTable(TCellMasks &m, int rows, int cols)
 
 void crossEdges(TCellMasks &m)
 {
-    startTable(edgesA, edgesB, crossTable, m);
-    fillCrossTable(m, crossTable.rows, crossTable.cols);
+    startTable(work.edgesA, work.edgesB, work.crossTable, m);
+    fillCrossTable(m, work.crossTable.rows, work.crossTable.cols);
 }
 
 void collect(const TCellMasks &m)
 {
     TRoundedDecisions decide;
-    collectPoints(edgesA, edgesB, crossTable, m, candPoints, decide);
+    collectPoints(work.edgesA, work.edgesB, work.crossTable, m, work.candPoints, decide);
+}
+
+double overlapPolyArea()
+{
+    const int n = fanCorners(work.overlapPoly);
+    return n == 0 ? 0 : heronFan(work.overlapPoly.points, n);
 }
 
 } // namespace
 
-void FaithfulBuildEdges(TEdgeList &E, TPolygon P) { buildEdges(E, P); }
-
-double FaithfulCornerDist(const TPolygon &P, int a, int b) { return pointDist(P.points[a], P.points[b]); }
-
-double FaithfulPolyArea(const TPolygon &P)
-{
-    return heronFan(P.points, fanCorners(P));
-}
-
-double FaithfulOverlapCornerDist(int a, int b) { return pointDist(overlapPoly.points[a], overlapPoly.points[b]); }
-
-double FaithfulOverlapPolyArea()
-{
-    const int n = fanCorners(overlapPoly);
-    return n == 0 ? 0 : heronFan(overlapPoly.points, n);
-}
-
-void FaithfulCrossEdges()
-{
-    TCellMasks m;
-    crossEdges(m);
-}
-
-void FaithfulCollectPoints()
-{
-    collect(cellMasksOf(crossTable, noteRounded));
-}
-
-void FaithfulAddNode(int k) { addNode(candPoints, nodePoints, k); }
-
-void FaithfulMergePoints() { mergePoints(candPoints, nodePoints); }
-
-void FaithfulChainOverlap() { chainOverlap(nodePoints, overlapPoly); }
+double FaithfulPolyArea(const TPolygon &P) { return heronFan(P.points, fanCorners(P)); }
 
 double FaithfulOverlapArea(const TPolygon &A, const TPolygon &B)
 {
-    buildEdges(edgesA, A);
-    buildEdges(edgesB, B);
+    buildEdges(work.edgesA, A);
+    buildEdges(work.edgesB, B);
     TCellMasks m;
     crossEdges(m);
     collect(m);
-    mergePoints(candPoints, nodePoints);
-    chainOverlap(nodePoints, overlapPoly);
-    return overlapPoly.count >= 3 ? FaithfulOverlapPolyArea() : 0.0;
+    mergePoints(work.candPoints, work.nodePoints);
+    chainOverlap(work.nodePoints, work.overlapPoly);
+    return work.overlapPoly.count >= 3 ? overlapPolyArea() : 0.0;
 }
 
 bool FaithfulCheckShape(const TPolygon &P)
 {
-    buildEdges(edgesA, P);
-    buildEdges(edgesB, P);
+    buildEdges(work.edgesA, P);
+    buildEdges(work.edgesB, P);
     TCellMasks m;
     crossEdges(m);
     return fewMeetings(m, P.count);

@@ -7,23 +7,20 @@
 
 namespace faithful {
 
-extern TEdgeList edgesA;
-extern TEdgeList edgesB;
-extern TCrossTable crossTable;
-extern TCandList candPoints;
-extern TNodeList nodePoints;
-extern TOverlapPoly overlapPoly;
+// The oracle's work variables: the engine's records, filled by every run of
+// the oracle and never by the engine, so the two can be compared after a run.
+struct TWork {
+    TEdgeList edgesA;
+    TEdgeList edgesB;
+    TCrossTable crossTable;
+    TCandList candPoints;
+    TNodeList nodePoints;
+    TOverlapPoly overlapPoly;
+};
+extern TWork work;
 
-void FaithfulBuildEdges(TEdgeList &E, TPolygon P);
-double FaithfulCornerDist(const TPolygon &P, int a, int b);
 double FaithfulPolyArea(const TPolygon &P);
-double FaithfulOverlapCornerDist(int a, int b);
-double FaithfulOverlapPolyArea();
-void FaithfulCrossEdges();
-void FaithfulCollectPoints();
-void FaithfulMergePoints();
-void FaithfulAddNode(int k);
-void FaithfulChainOverlap();
+// Fills every work variable; the area is 0 below 3 overlap corners.
 double FaithfulOverlapArea(const TPolygon &A, const TPolygon &B);
 bool FaithfulCheckShape(const TPolygon &P);
 

@@ -212,13 +212,13 @@ void checkOrdered(const std::string &where, const TPolygon &a, const TPolygon &b
     } catch (const TRunError &) {
     }
     mended |= !(std::isfinite(first) && absR(Rational(first) - exactOverlap) <= areaTol);
-    bool sameDecisions = std::isfinite(first) && faithful::candPoints.count == mine.count;
+    bool sameDecisions = std::isfinite(first) && faithful::work.candPoints.count == mine.count;
     for (int k = 1; sameDecisions && k <= mine.count; ++k)
-        sameDecisions = faithful::candPoints.points[k].edgeA == mine.points[k].edgeA &&
-                        faithful::candPoints.points[k].edgeB == mine.points[k].edgeB;
+        sameDecisions = faithful::work.candPoints.points[k].edgeA == mine.points[k].edgeA &&
+                        faithful::work.candPoints.points[k].edgeB == mine.points[k].edgeB;
     if (sameDecisions) {
         for (int k = 1; k <= mine.count; ++k) {
-            const TCandPoint &c = mine.points[k], &f = faithful::candPoints.points[k];
+            const TCandPoint &c = mine.points[k], &f = faithful::work.candPoints.points[k];
             if (c.edgeA == 0 || c.edgeB == 0)
                 continue;
             const RPoint &x = exactPoints[k];
@@ -232,10 +232,10 @@ void checkOrdered(const std::string &where, const TPolygon &a, const TPolygon &b
                 report(t, pair, "crossing point " + std::to_string(k) + fmt(" (%a, %a)", c.x, c.y) +
                                     fmt(" changed from the accurate (%a, %a) as first written", f.x, f.y));
         }
-        bool sameCorners = faithful::overlapPoly.count == minePoly.count;
+        bool sameCorners = faithful::work.overlapPoly.count == minePoly.count;
         for (int k = 1; sameCorners && k <= minePoly.count; ++k)
-            sameCorners = sameBits(faithful::overlapPoly.points[k].x, minePoly.points[k].x) &&
-                          sameBits(faithful::overlapPoly.points[k].y, minePoly.points[k].y);
+            sameCorners = sameBits(faithful::work.overlapPoly.points[k].x, minePoly.points[k].x) &&
+                          sameBits(faithful::work.overlapPoly.points[k].y, minePoly.points[k].y);
         // Accurate means close to the exact overlap and to the exact area of
         // the corners it measured: on a sliver, Heron's cancellation can
         // offset the corners' rounding by chance.

@@ -575,21 +575,21 @@ TEST(OverlapRobust, GeneralPositionUnchangedBitForBit)
         const double got = OverlapArea(a, b);
         overlapping += got > 0;
         ASSERT_TRUE(same(got, want)) << got << " against " << want;
-        ASSERT_EQ(candPoints.count, faithful::candPoints.count);
+        ASSERT_EQ(candPoints.count, faithful::work.candPoints.count);
         for (int c = 1; c <= candPoints.count; ++c) {
-            const TCandPoint &m = candPoints.points[c], &f = faithful::candPoints.points[c];
+            const TCandPoint &m = candPoints.points[c], &f = faithful::work.candPoints.points[c];
             ASSERT_TRUE(same(m.x, f.x) && same(m.y, f.y) && m.edgeA == f.edgeA && m.edgeB == f.edgeB)
                 << "candidate " << c;
         }
-        ASSERT_EQ(nodePoints.count, faithful::nodePoints.count);
+        ASSERT_EQ(nodePoints.count, faithful::work.nodePoints.count);
         for (int c = 1; c <= nodePoints.count; ++c) {
-            const TNodePoint &m = nodePoints.points[c], &f = faithful::nodePoints.points[c];
+            const TNodePoint &m = nodePoints.points[c], &f = faithful::work.nodePoints.points[c];
             ASSERT_TRUE(same(m.x, f.x) && same(m.y, f.y) && m.tags == f.tags) << "node " << c;
         }
-        ASSERT_EQ(overlapPoly.count, faithful::overlapPoly.count);
+        ASSERT_EQ(overlapPoly.count, faithful::work.overlapPoly.count);
         for (int c = 1; c <= overlapPoly.count; ++c)
-            ASSERT_TRUE(same(overlapPoly.points[c].x, faithful::overlapPoly.points[c].x) &&
-                        same(overlapPoly.points[c].y, faithful::overlapPoly.points[c].y))
+            ASSERT_TRUE(same(overlapPoly.points[c].x, faithful::work.overlapPoly.points[c].x) &&
+                        same(overlapPoly.points[c].y, faithful::work.overlapPoly.points[c].y))
                 << "overlap corner " << c;
     }
     EXPECT_GE(compared, 1900);
