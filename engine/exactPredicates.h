@@ -38,18 +38,27 @@ inline constexpr double kTinyBound = 0x1p-1000;
 // undefined coordinates have no side: 0.
 int orientSignExact(double px, double py, double qx, double qy, double rx, double ry);
 
-// Exact sign of orient(p, q, r): +1 when r lies left of the directed line
-// p->q, -1 when right, 0 when exactly on it. Degenerate lines (p = q) give 0.
-inline int orientSign(double px, double py, double qx, double qy, double rx, double ry)
+// The filter shared by the signs below: the sign of l - r, where l and r are
+// the two products of a 2 x 2 determinant each rounded once, when it is
+// certain despite their rounding errors; 0 when it is not and the exact
+// computation must decide.
+inline int filteredSign(double l, double r)
 {
-    const double l = (qx - px) * (ry - py);
-    const double r = (qy - py) * (rx - px);
     const double d = l - r;
     const double bound = kOrientBound * (std::fabs(l) + std::fabs(r)) + kTinyBound;
     if (d > bound)
         return 1;
     if (-d > bound)
         return -1;
+    return 0;
+}
+
+// Exact sign of orient(p, q, r): +1 when r lies left of the directed line
+// p->q, -1 when right, 0 when exactly on it. Degenerate lines (p = q) give 0.
+inline int orientSign(double px, double py, double qx, double qy, double rx, double ry)
+{
+    if (const int s = filteredSign((qx - px) * (ry - py), (qy - py) * (rx - px)))
+        return s;
     return orientSignExact(px, py, qx, qy, rx, ry);
 }
 
@@ -64,14 +73,8 @@ int crossDetSignExact(double ax1, double ay1, double ax2, double ay2,
 inline int crossDetSign(double ax1, double ay1, double ax2, double ay2,
                         double bx1, double by1, double bx2, double by2)
 {
-    const double l = (ax2 - ax1) * (by1 - by2);
-    const double r = (bx1 - bx2) * (ay2 - ay1);
-    const double d = l - r;
-    const double bound = kOrientBound * (std::fabs(l) + std::fabs(r)) + kTinyBound;
-    if (d > bound)
-        return 1;
-    if (-d > bound)
-        return -1;
+    if (const int s = filteredSign((ax2 - ax1) * (by1 - by2), (bx1 - bx2) * (ay2 - ay1)))
+        return s;
     return crossDetSignExact(ax1, ay1, ax2, ay2, bx1, by1, bx2, by2);
 }
 
