@@ -2,16 +2,31 @@
 #include "boostPlain.h"
 
 #include <boost/geometry.hpp>
-#include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/geometries/register/point.hpp>
+
+namespace boostplain {
+
+// A point type of this file's own. The macro above changes the bodies of
+// Boost.Geometry's templates but not their names; with the library's own
+// point type, bench_engine.cpp (rescaling on) would instantiate the same
+// templates under the same names, and the linker would keep one of the two
+// configurations for both contenders. With this type every template this
+// file instantiates has a name of its own.
+struct TPlainPoint {
+    double x, y;
+};
+
+} // namespace boostplain
+
+BOOST_GEOMETRY_REGISTER_POINT_2D(boostplain::TPlainPoint, double, boost::geometry::cs::cartesian, x, y)
 
 namespace boostplain {
 
 namespace {
 
 namespace bg = boost::geometry;
-using BPoint = bg::model::d2::point_xy<double>;
-using BPolygon = bg::model::polygon<BPoint>;
+using BPolygon = bg::model::polygon<TPlainPoint>;
 
 struct Set {
     std::vector<BPolygon> a, b;
@@ -22,8 +37,8 @@ BPolygon convert(const TPolygon &P)
 {
     BPolygon out;
     for (int k = 1; k <= P.count; ++k)
-        bg::append(out.outer(), BPoint(P.points[k].x, P.points[k].y));
-    bg::append(out.outer(), BPoint(P.points[1].x, P.points[1].y));
+        out.outer().push_back({P.points[k].x, P.points[k].y});
+    out.outer().push_back(out.outer().front());
     bg::correct(out);
     return out;
 }
