@@ -549,19 +549,6 @@ void TKorArrayBtn::MouseDown(Qt::MouseButton button)
     }
 }
 
-void TKorArrayBtn::releaseLost(Qt::MouseButtons stillHeld)
-{
-    const Qt::MouseButtons lost = m_heldButtons & ~stillHeld;
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
-        if (lost & b) {
-            m_heldButtons &= ~Qt::MouseButtons(b);
-            m_releasedEarly |= b;
-            MouseUp(b);
-        }
-    }
-    m_heldButtons &= stillHeld;
-}
-
 void TKorArrayBtn::MouseUp(Qt::MouseButton button)
 {
     if (m_pressedBtn == kNoBtn)
@@ -589,8 +576,7 @@ void TKorArrayBtn::MouseLeave()
 
 void TKorArrayBtn::mousePressEvent(QMouseEvent *event)
 {
-    m_heldButtons |= event->button();
-    m_releasedEarly &= ~Qt::MouseButtons(event->button());
+    m_held.press(event->button());
     MouseDown(event->button());
 }
 
@@ -601,7 +587,7 @@ void TKorArrayBtn::mouseMoveEvent(QMouseEvent *event)
 {
     // A button pressed here and no longer held was released where the
     // release could not reach the control.
-    releaseLost(event->buttons());
+    m_held.releaseLost(event->buttons(), [this](Qt::MouseButton b) { MouseUp(b); });
     const QPoint pos = event->position().toPoint();
     MouseMove(pos.x(), pos.y());
 }
@@ -611,12 +597,8 @@ void TKorArrayBtn::mouseMoveEvent(QMouseEvent *event)
 void TKorArrayBtn::mouseReleaseEvent(QMouseEvent *event)
 {
     // A release the control has already stood in for is not a second one.
-    if (m_releasedEarly & event->button()) {
-        m_releasedEarly &= ~Qt::MouseButtons(event->button());
-        return;
-    }
-    m_heldButtons &= ~Qt::MouseButtons(event->button());
-    MouseUp(event->button());
+    if (m_held.release(event->button()))
+        MouseUp(event->button());
 }
 
 bool TKorArrayBtn::event(QEvent *event)
@@ -625,7 +607,7 @@ bool TKorArrayBtn::event(QEvent *event)
     // buttons held on the control go to it. They are released here instead,
     // so that no push button stays down.
     if (event->type() == QEvent::WindowBlocked)
-        releaseLost(Qt::NoButton);
+        m_held.releaseLost(Qt::NoButton, [this](Qt::MouseButton b) { MouseUp(b); });
     return QWidget::event(event);
 }
 

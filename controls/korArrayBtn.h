@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+#include "heldButtons.h"
 #include "runtime.h"
 
 class QPainter;
@@ -117,9 +118,6 @@ private:
     void MouseMove(int X, int Y);
     void MouseUp(Qt::MouseButton button);
     void MouseLeave();
-    // Mouse-ups for the buttons pressed on the control that are no longer
-    // held, when their releases cannot arrive.
-    void releaseLost(Qt::MouseButtons stillHeld);
 
     bool ensureImage();
     void requestFullRepaint();
@@ -138,8 +136,7 @@ private:
     // always reads stHidden.
     TArray<std::uint8_t, 0, 48> m_btnState{};
     std::uint8_t m_pressedBtn = kNoBtn;
-    Qt::MouseButtons m_heldButtons; // pressed on the control, release not yet seen
-    Qt::MouseButtons m_releasedEarly; // released by releaseLost, real release not yet seen
+    THeldButtons m_held; // pressed on the control, releases not yet seen
     QColor m_color;
 
     QImage m_image;              // backing image of the whole control

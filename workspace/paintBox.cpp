@@ -136,14 +136,8 @@ void TPaintBox::paintEvent(QPaintEvent *)
 
 void TPaintBox::releaseLost(Qt::MouseButtons stillHeld, Qt::KeyboardModifiers shift)
 {
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
-        if ((m_heldButtons & b) && !(stillHeld & b)) {
-            m_heldButtons &= ~Qt::MouseButtons(b);
-            m_releasedEarly |= b;
-            emit mouseReleased(b, shift, m_lastPos.x(), m_lastPos.y());
-        }
-    }
-    m_heldButtons &= stillHeld;
+    m_held.releaseLost(stillHeld,
+                       [&](Qt::MouseButton b) { emit mouseReleased(b, shift, m_lastPos.x(), m_lastPos.y()); });
 }
 
 bool TPaintBox::event(QEvent *event)
@@ -169,20 +163,16 @@ void TPaintBox::mousePressEvent(QMouseEvent *event)
 {
     const QPoint p = event->position().toPoint();
     m_lastPos = p;
-    m_heldButtons |= event->button();
-    m_releasedEarly &= ~Qt::MouseButtons(event->button());
+    m_held.press(event->button());
     emit mousePressed(event->button(), event->modifiers(), p.x(), p.y());
 }
 
 void TPaintBox::mouseReleaseEvent(QMouseEvent *event)
 {
     // A release the box has already reported is not a second one.
-    if (m_releasedEarly & event->button()) {
-        m_releasedEarly &= ~Qt::MouseButtons(event->button());
+    if (!m_held.release(event->button()))
         return;
-    }
     const QPoint p = event->position().toPoint();
     m_lastPos = p;
-    m_heldButtons &= ~Qt::MouseButtons(event->button());
     emit mouseReleased(event->button(), event->modifiers(), p.x(), p.y());
 }

@@ -13,6 +13,8 @@
 // found up at the next move), the box reports the release itself.
 #pragma once
 
+#include "heldButtons.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -90,7 +92,6 @@ private:
     QPoint m_cursorPos;
     bool m_cursorShown = false;
     std::vector<TMark> m_marks; // in drawing order, the last one on top
-    Qt::MouseButtons m_heldButtons; // pressed on the box, release not yet seen
-    Qt::MouseButtons m_releasedEarly; // reported by releaseLost, real release not yet seen
+    THeldButtons m_held;            // pressed on the box, releases not yet seen
     QPoint m_lastPos;               // of the last mouse event
 };
