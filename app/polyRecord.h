@@ -101,17 +101,13 @@ bool viewAcceptable(const TPolyPoint &RightTop, const TPolyPoint &LeftBottom);
 // What a refusal means, in a few words for a message ("not a polygon file").
 const char *recordCheckText(TRecordCheck check);
 
-// The shape flag of a loaded polygon: the shape check's verdict. A check that
-// fails on an arithmetic fault (corners near the end of the double range
-// overflow its products) cannot vouch for the shape, so the polygon counts as
-// a wrong shape: it is drawn pale, and "calculate" answers "wrong shape"
-// instead of failing each time. (Inline, so that the record code itself links
-// without the engine, as the fuzz target builds it.)
+// The shape flag of a loaded polygon: the shape check's verdict, a fault
+// counting as a wrong shape, so that the polygon is drawn pale and
+// "calculate" answers "wrong shape" instead of failing each time. Nobody is
+// told of the fault. (Inline, so that the record code itself links without
+// the engine, as the fuzz target builds it.)
 inline bool loadedShapeOK(const TPolygon &polygon)
 {
-    try {
-        return CheckShape(polygon);
-    } catch (const TRunError &) {
-        return false;
-    }
+    std::exception_ptr unreported;
+    return checkShapeOf(polygon, unreported);
 }

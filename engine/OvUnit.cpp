@@ -510,6 +510,17 @@ bool CheckShape(const TPolygon &P)
     return fewMeetings(m, P.count);
 }
 
+bool checkShapeOf(const TPolygon &P, std::exception_ptr &fault)
+{
+    try {
+        return CheckShape(P);
+    } catch (...) {
+        if (!fault)
+            fault = std::current_exception();
+        return false;
+    }
+}
+
 double CalcOverlap(const TPolygon &A, const TPolygon &B)
 {
     TCycleCount start, stop;

@@ -9,6 +9,7 @@
 #include "runtime.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 struct TPolyPoint {
@@ -126,6 +127,13 @@ double OverlapArea(const TPolygon &A, const TPolygon &B);
 
 // Shape check: true = a valid (convex, simple, no straight angle) shape.
 bool CheckShape(const TPolygon &P);
+
+// The shape check for callers that go on after a fault. A check that fails
+// on an arithmetic fault (corners near the end of the double range overflow
+// its products) cannot vouch for the shape: the polygon counts as wrong, and
+// the first fault is kept in `fault` for a caller that raises it once its own
+// state agrees with the checked polygon.
+bool checkShapeOf(const TPolygon &P, std::exception_ptr &fault);
 
 // The timed overlap run reports to the window through this interface, so the
 // engine stays free of any window toolkit.

@@ -21,17 +21,6 @@ TPolygon *editPoly = &polyA;
 TMainCmd mainCmd = mcNone;
 bool overlapValid = false;
 
-bool checkShapeOf(const TPolygon &polygon, std::exception_ptr &fault)
-{
-    try {
-        return CheckShape(polygon);
-    } catch (...) {
-        if (!fault)
-            fault = std::current_exception();
-        return false;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Mapping. W and H are the plot's fixed size (the bitmaps are never resized);
 // every intermediate is extended precision and only the world results are

@@ -18,7 +18,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <exception>
 
 class QComboBox;
 class QPainter;
@@ -114,13 +113,6 @@ extern double scale;          // the number selected in the scale box
 extern TPolyPoint RightTop;   // world position of pixel (W-1, 0)
 extern TPolyPoint LeftBottom; // world position of pixel (0, H-1)
 extern TPolygon *editPoly;    // &polyA or &polyB: the polygon the editor shows
-
-// The shape check of a polygon the user has just changed. A check that fails
-// on an arithmetic fault (corners near the double range overflow its
-// products) cannot vouch for the shape: the polygon counts as wrong, and the
-// first fault is kept in `fault` for the caller to raise once the flags, the
-// status line and the plot agree with the changed polygon.
-bool checkShapeOf(const TPolygon &polygon, std::exception_ptr &fault);
 
 // The mapping. World y grows upwards, pixel rows downwards; the plot shows
 // 20/scale pixels per world unit. World-to-pixel rounds to the nearest pixel
