@@ -7,7 +7,6 @@
 #include "dialogs.h"
 #include "korArrayBtn.h"
 #include "paramUnit.h"
-#include "printReport.h"
 
 #include <QPointer>
 #include <QTimer>

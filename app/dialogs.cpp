@@ -116,3 +116,15 @@ void TQtDialogs::showErrorBox(QWidget *parent, const QString &text)
 {
     QMessageBox::critical(parent, "Areolith", text);
 }
+
+TPrintDialog::TPrintDialog() = default;
+TPrintDialog::~TPrintDialog() = default;
+
+QPrinter &TPrintDialog::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+bool TPrintDialog::Execute(QWidget *parent) { return dialogs().runPrintDialog(parent, Printer()); }

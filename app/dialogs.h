@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 
 class QPrinter;
@@ -25,6 +26,24 @@ struct TFileDialog {
     bool Execute(QWidget *parent);
     // FileName as the file system spells it.
     std::string LocalPath() const;
+};
+
+// The print dialog as the window keeps it. Its printer is made at the first
+// print and then kept, so the dialog offers the printer and the settings
+// chosen last. High resolution: the printer's pixels are its device pixels.
+class TPrintDialog {
+public:
+    TPrintDialog();
+    ~TPrintDialog();
+    TPrintDialog(const TPrintDialog &) = delete;
+    TPrintDialog &operator=(const TPrintDialog &) = delete;
+
+    // Shows the dialog; true when the user confirmed printing.
+    bool Execute(QWidget *parent);
+    QPrinter &Printer();
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
 };
 
 class TDialogs {

@@ -83,21 +83,6 @@ void printPolygon(TPageCanvas &canvas, const TPageLayout &p, const TPageFrame &f
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The print dialog
-
-TPrintDialog::TPrintDialog() = default;
-TPrintDialog::~TPrintDialog() = default;
-
-QPrinter &TPrintDialog::Printer()
-{
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *m_printer;
-}
-
-bool TPrintDialog::Execute(QWidget *parent) { return dialogs().runPrintDialog(parent, Printer()); }
-
-// ---------------------------------------------------------------------------
 // Page quantities
 
 std::int32_t pageProduct(float f, std::int32_t n)

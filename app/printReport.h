@@ -18,31 +18,12 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <vector>
 
 class QPaintDevice;
 class QPainter;
 class QPrinter;
 class QWidget;
-
-// The print dialog as the window keeps it. Its printer is made at the first
-// print and then kept, so the dialog offers the printer and the settings
-// chosen last. High resolution: the printer's pixels are its device pixels.
-class TPrintDialog {
-public:
-    TPrintDialog();
-    ~TPrintDialog();
-    TPrintDialog(const TPrintDialog &) = delete;
-    TPrintDialog &operator=(const TPrintDialog &) = delete;
-
-    // Shows the dialog; true when the user confirmed printing.
-    bool Execute(QWidget *parent);
-    QPrinter &Printer();
-
-private:
-    std::unique_ptr<QPrinter> m_printer;
-};
 
 // ---------------------------------------------------------------------------
 // Page quantities, in printer pixels from the top-left of the printable area.
