@@ -653,7 +653,7 @@ void TForm1::mainbtnBtnPaint(TKorArrayBtn *, int BtnNr, TBtnStatus s)
     mainbtn->GetBtnRect(BtnNr, r);
     const QString text = row.caption;
     const bool down = mainbtn->GetBtnStatus(BtnNr) == stDown;
-    const QFont f = captionFont(*mainbtn, down);
+    const QFont &f = captionFontFor(down);
     canvas->setFont(f);
     canvas->setPen(down ? kBlack : QColor(255, 255, 255));
     canvas->setBackgroundMode(Qt::TransparentMode);
@@ -665,6 +665,15 @@ void TForm1::mainbtnBtnPaint(TKorArrayBtn *, int BtnNr, TBtnStatus s)
         showMsg(mkRestore, "");
     else
         showMsg(mkHint, row.hint);
+}
+
+const QFont &TForm1::captionFontFor(bool bold)
+{
+    TCaptionFonts &c = m_captionFonts;
+    if (c.btnWidth != mainbtn->BtnWidth() || c.btnEdge != mainbtn->BtnEdge() || c.gridFont != mainbtn->font())
+        c = {mainbtn->font(), mainbtn->BtnWidth(), mainbtn->BtnEdge(),
+             {captionFont(*mainbtn, false), captionFont(*mainbtn, true)}};
+    return c.fonts[bold];
 }
 
 void TForm1::releaseCmdButton()

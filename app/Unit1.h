@@ -8,6 +8,7 @@
 #include "korArrayBtn.h"
 #include "paramUnit.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -151,6 +152,18 @@ private:
         bool operator==(const TKeySeen &) const = default;
     };
     TKeySeen m_lastKey;
+
+    // The command grid's caption fonts, plain and bold, with the grid's font
+    // and button size they were measured for: a button paint takes them from
+    // here instead of measuring every caption again.
+    struct TCaptionFonts {
+        QFont gridFont;
+        int btnWidth = -1;
+        int btnEdge = -1;
+        QFont fonts[2];
+    };
+    TCaptionFonts m_captionFonts;
+    const QFont &captionFontFor(bool bold);
     QPointer<QObject> m_lastKeyReceiver;
     QPointer<QWidget> m_focusControl; // the focused control as followFocus saw it last
 };
