@@ -182,7 +182,7 @@ void replaceFile(const std::string &path, std::span<const std::uint8_t> bytes)
         // rights allow it, its owner; neither is a reason to fail the save.
         const bool owned = ::fchown(fd.get(), old.st_uid, old.st_gid) == 0;
         const bool moded = ::fchmod(fd.get(), old.st_mode & 0777) == 0;
-        static_cast<void>(owned && moded);
+        static_cast<void>(owned && moded); // glibc may mark both warn_unused_result
     }
     // A file system that cannot sync says EINVAL; the bytes are then as
     // safe as it can make them.

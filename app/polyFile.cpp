@@ -67,11 +67,10 @@ void TForm1::loadPolygonFile()
     polyB = record.polyB;
     RightTop = record.RightTop;
     LeftBottom = record.LeftBottom;
-    // The numeric scale is the selected entry's number, read as a change of
-    // the scale reads it; the view keeps the loaded corners.
+    // The numeric scale is the selected entry's number; the view keeps the
+    // loaded corners.
     scalebox->setCurrentIndex(record.scaleIndex);
-    bool failure = false;
-    scale = parseField(scalebox->currentText(), failure);
+    scale = scaleOfIndex(record.scaleIndex);
     selectCount(AanglesSelect, polyA.count);
     selectCount(Banglesselect, polyB.count);
     AshapeOK = aOK;

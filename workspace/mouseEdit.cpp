@@ -91,8 +91,6 @@ void showReadout(QLabel *readout, const QString &text)
     readout->setAlignment((fits ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
-void highlight(const TPolyPoint &point) { highlightCorner(point); }
-
 // Erases the highlight where it was drawn last, which is not always where its
 // corner is now: the mode may have changed to the other polygon since, or the
 // corner may have moved.
@@ -110,7 +108,7 @@ void hoverOver(const TPolygon &polygon)
     selCorner = rt::narrow<std::uint8_t>(findCorner(polygon));
     if (selCorner > 0) {
         dragState = dsHighlighted;
-        highlight(polygon.points[selCorner]);
+        highlightCorner(polygon.points[selCorner]);
     } else {
         dragState = dsIdle;
     }
@@ -131,7 +129,7 @@ void moveCorner(TPolygon &polygon, bool &shapeOK, const char *shapeError)
     else
         showMsg(mkError, shapeError);
     redrawPlot();
-    highlight(polygon.points[selCorner]);
+    highlightCorner(polygon.points[selCorner]);
     if (fault)
         std::rethrow_exception(fault);
 }
@@ -143,7 +141,7 @@ void movePolygon(TPolygon &polygon)
     shiftPolygon(polygon, selCorner, mouseX, mouseY);
     showCoords();
     redrawPlot();
-    highlight(polygon.points[selCorner]);
+    highlightCorner(polygon.points[selCorner]);
 }
 
 void dragStep()
