@@ -462,7 +462,10 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
 
 // The entry key of the cell of A's edge a and B's edge b whose filtered sides
 // are f1..f4 (kOpenSide where the filter left a side open), with every open
-// side and the determinant's sign decided exactly.
+// side and the determinant's sign decided exactly. An open side first meets
+// its own error bound, which is much tighter than the table's shared one for
+// a small polygon far from the origin: only a corner really near the other
+// line needs the exact sum.
 [[gnu::noinline]] int exactKey(const TPolyEdge &a, const TPolyEdge &b, double f1, double f2, double f3, double f4)
 {
     // The same edge, in either direction (as on the diagonal of the shape
@@ -472,10 +475,10 @@ void checkFarCells(const TEdgeList &edgesA, const TEdgeList &edgesB, int rows, i
     const bool reversed = (a.x1 == b.x2) & (a.y1 == b.y2) & (a.x2 == b.x1) & (a.y2 == b.y1);
     if (same | reversed)
         return entryKey(ruleIndex(0, 0, 0, 0), 0); // a collinear rule, which reads no sign
-    const int s1 = f1 != kOpenSide ? static_cast<int>(f1) : exact::orientSignExact(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1);
-    const int s2 = f2 != kOpenSide ? static_cast<int>(f2) : exact::orientSignExact(a.x1, a.y1, a.x2, a.y2, b.x2, b.y2);
-    const int s3 = f3 != kOpenSide ? static_cast<int>(f3) : exact::orientSignExact(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1);
-    const int s4 = f4 != kOpenSide ? static_cast<int>(f4) : exact::orientSignExact(b.x1, b.y1, b.x2, b.y2, a.x2, a.y2);
+    const int s1 = f1 != kOpenSide ? static_cast<int>(f1) : exact::orientSign(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1);
+    const int s2 = f2 != kOpenSide ? static_cast<int>(f2) : exact::orientSign(a.x1, a.y1, a.x2, a.y2, b.x2, b.y2);
+    const int s3 = f3 != kOpenSide ? static_cast<int>(f3) : exact::orientSign(b.x1, b.y1, b.x2, b.y2, a.x1, a.y1);
+    const int s4 = f4 != kOpenSide ? static_cast<int>(f4) : exact::orientSign(b.x1, b.y1, b.x2, b.y2, a.x2, a.y2);
     const int rule = ruleIndex(s1, s2, s3, s4);
     const int sign = kCellEntries.entry[entryKey(rule, 0)].flags & kSignNeeded
                          ? exact::crossDetSign(a.x1, a.y1, a.x2, a.y2, b.x1, b.y1, b.x2, b.y2)
