@@ -428,6 +428,18 @@ void registerAll(const std::vector<Contender> &list)
         for (auto _ : state)
             benchmark::DoNotOptimize(CheckShape(gon));
     });
+    // A small 12-gon far from the origin: 5 units across, 1e8 out. Where the
+    // crossing table's shared error bound (it grows with the largest
+    // coordinate) leaves every side open, each side's own bound must still
+    // decide it, or the check runs every side through the exact sums.
+    static TPolygon farGon{};
+    farGon.count = 12;
+    for (int k = 0; k < 12; ++k)
+        farGon.points[k + 1] = {1e8 + 2.5 * std::cos(2 * M_PI * k / 12), 1e8 + 2.5 * std::sin(2 * M_PI * k / 12)};
+    benchmark::RegisterBenchmark("CheckShape/12-gon far out", [](benchmark::State &state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(CheckShape(farGon));
+    });
     benchmark::RegisterBenchmark("ReadCycles", [](benchmark::State &state) {
         TCycleCount c;
         for (auto _ : state) {
@@ -477,6 +489,10 @@ void printTable(const TableReporter &rep, const std::vector<Contender> &list)
     const auto cycles = rep.nsPerIteration.find("ReadCycles");
     if (shape != rep.nsPerIteration.end())
         std::printf("\nCheckShape on a regular 12-gon: %.0f ns\n", shape->second);
+    const auto farShape = rep.nsPerIteration.find("CheckShape/12-gon far out");
+    if (shape != rep.nsPerIteration.end() && farShape != rep.nsPerIteration.end())
+        std::printf("CheckShape on a 12-gon 5 units across, 1e8 from the origin: %.0f ns (%.2f x)\n",
+                    farShape->second, farShape->second / shape->second);
     if (cycles != rep.nsPerIteration.end())
         std::printf("ReadCycles: %.1f ns\n", cycles->second);
 }
