@@ -179,13 +179,10 @@ template <typename V>
     }
 }
 
-// Also widens widest to the largest coordinate magnitude of the list,
-// compared as the bit patterns of the magnitudes: for doubles these order
-// like the values, and a NaN lies above infinity.
+// Also widens widest to the largest coordinate magnitude of the list.
 template <typename V>
 [[gnu::always_inline]] inline void toArrays(TEdgeArrays &E, const TEdgeList &L, std::uint64_t &widest)
 {
-    constexpr std::uint64_t magnitude = ~(std::uint64_t(1) << 63);
     const int m = L.count;
     E.count = m;
     std::uint64_t w1 = widest, w2 = 0;
@@ -195,10 +192,8 @@ template <typename V>
         E.y1[k] = c.y1;
         E.x2[k] = c.x2;
         E.y2[k] = c.y2;
-        w1 = std::max(w1, std::max(std::bit_cast<std::uint64_t>(c.x1) & magnitude,
-                                   std::bit_cast<std::uint64_t>(c.y1) & magnitude));
-        w2 = std::max(w2, std::max(std::bit_cast<std::uint64_t>(c.x2) & magnitude,
-                                   std::bit_cast<std::uint64_t>(c.y2) & magnitude));
+        w1 = std::max({w1, magnitudeBits(c.x1), magnitudeBits(c.y1)});
+        w2 = std::max({w2, magnitudeBits(c.x2), magnitudeBits(c.y2)});
     }
     widest = std::max(w1, w2);
     padLanes<V>(E);
@@ -215,18 +210,16 @@ template <typename V>
 template <typename V>
 [[gnu::always_inline]] inline void toArrays(TEdgeArrays &E, const TPolygon &P, std::uint64_t &widest)
 {
-    constexpr std::uint64_t magnitude = ~(std::uint64_t(1) << 63);
     const int m = P.count;
     E.count = m;
     // Each corner ends the edge before it and starts its own, written in one
     // pass (a separate copy of the starts into the ends becomes a library
     // call, which costs more than the copy on these short lists).
     const TPolyPoint &first = P.points.unchecked(1);
-    const auto size = [](double v) { return std::bit_cast<std::uint64_t>(v) & magnitude; };
     std::uint64_t wx = widest, wy = 0;
     if (m > 0) {
-        wx = std::max(wx, size(first.x));
-        wy = size(first.y);
+        wx = std::max(wx, magnitudeBits(first.x));
+        wy = magnitudeBits(first.y);
         E.x2[m - 1] = first.x;
         E.y2[m - 1] = first.y;
     }
@@ -236,8 +229,8 @@ template <typename V>
         const TPolyPoint &c = P.points.unchecked(k + 1);
         E.x1[k] = E.x2[k - 1] = c.x;
         E.y1[k] = E.y2[k - 1] = c.y;
-        wx = std::max(wx, size(c.x));
-        wy = std::max(wy, size(c.y));
+        wx = std::max(wx, magnitudeBits(c.x));
+        wy = std::max(wy, magnitudeBits(c.y));
     }
     widest = std::max(wx, wy);
     padLanes<V>(E);

@@ -116,32 +116,11 @@ inline double heronFan(const Points &pts, int n)
 // can overflow a double (differences stay below 2^501, products below 2^1002).
 constexpr double kSafeCoordinate = 0x1p500;
 
-// Widens widest to the largest coordinate magnitude of an edge ring, compared
-// as the bit patterns of the magnitudes: for doubles these order like the
-// values, and a NaN lies above infinity.
-inline void widenToLargest(const TEdgeList &E, std::uint64_t &widest)
-{
-    constexpr std::uint64_t magnitude = ~(std::uint64_t(1) << 63);
-    std::uint64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    for (int i = 1; i <= E.count; ++i) {
-        const TPolyEdge &e = E.edges.unchecked(i);
-        x1 = std::max(x1, std::bit_cast<std::uint64_t>(e.x1) & magnitude);
-        y1 = std::max(y1, std::bit_cast<std::uint64_t>(e.y1) & magnitude);
-        x2 = std::max(x2, std::bit_cast<std::uint64_t>(e.x2) & magnitude);
-        y2 = std::max(y2, std::bit_cast<std::uint64_t>(e.y2) & magnitude);
-    }
-    widest = std::max({widest, x1, y1, x2, y2});
-}
-
-// The largest coordinate magnitude of two edge rings (NaN when one is
-// undefined).
-inline double largestCoordinate(const TEdgeList &A, const TEdgeList &B)
-{
-    std::uint64_t widest = 0;
-    widenToLargest(A, widest);
-    widenToLargest(B, widest);
-    return std::bit_cast<double>(widest);
-}
+// The magnitude of a coordinate as the bit pattern of its absolute value.
+// For doubles these patterns order like the magnitudes, and a NaN lies above
+// infinity, so the largest coordinate of a ring is found with integer
+// maxima.
+inline std::uint64_t magnitudeBits(double v) { return std::bit_cast<std::uint64_t>(v) & ~(std::uint64_t(1) << 63); }
 
 // A kept value: rounded from extended precision to double. The checked form
 // traps overflow (and NaN) as every kept value must; the plain form is used

@@ -20,6 +20,30 @@ namespace {
 
 using namespace ovsteps;
 
+// Widens widest to the largest coordinate magnitude of an edge ring.
+void widenToLargest(const TEdgeList &E, std::uint64_t &widest)
+{
+    std::uint64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    for (int i = 1; i <= E.count; ++i) {
+        const TPolyEdge &e = E.edges.unchecked(i);
+        x1 = std::max(x1, magnitudeBits(e.x1));
+        y1 = std::max(y1, magnitudeBits(e.y1));
+        x2 = std::max(x2, magnitudeBits(e.x2));
+        y2 = std::max(y2, magnitudeBits(e.y2));
+    }
+    widest = std::max({widest, x1, y1, x2, y2});
+}
+
+// The largest coordinate magnitude of two edge rings (NaN when one is
+// undefined).
+double largestCoordinate(const TEdgeList &A, const TEdgeList &B)
+{
+    std::uint64_t widest = 0;
+    widenToLargest(A, widest);
+    widenToLargest(B, widest);
+    return std::bit_cast<double>(widest);
+}
+
 // A position along an edge is "on" the edge when 0 <= v <= 1, both ends
 // included. The comparison is exact, on the kept double.
 inline bool inUnit(double v) { return (v >= 0) & (v <= 1); }
