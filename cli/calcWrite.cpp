@@ -129,10 +129,9 @@ int runWrite(const TCalcOptions &options)
             return usageError("--view: the top-right corner (x1, y1) must lie right of and above the bottom-left "
                          "corner (x0, y0), at most 1e38 away");
     } else {
-        // The view a choice of the scale gives in the window: from the origin,
-        // 40 by 25 grid cells of `scale` units.
+        // The view a choice of the scale gives in the window.
         record.LeftBottom = {0, 0};
-        record.RightTop = {rt::keep(kGridColumns * Extended(s)), rt::keep(kGridRows * Extended(s))};
+        record.RightTop = scaleViewRightTop(s);
     }
 
     const TRecordBytes bytes = writeSaveRecord(record);

@@ -162,7 +162,7 @@ void applyScale()
 {
     scale = selectedNumber(ui.scalebox);
     LeftBottom = {0, 0};
-    RightTop = {rt::keep(kGridColumns * Extended(scale) + LeftBottom.x), rt::keep(kGridRows * Extended(scale) + LeftBottom.y)};
+    RightTop = scaleViewRightTop(scale);
     showExtent();
     redrawPlot();
 }

@@ -151,6 +151,13 @@ inline constexpr int kGridStep = 20;
 inline constexpr int kGridColumns = (kPlotWidth - 1) / kGridStep;
 inline constexpr int kGridRows = (kPlotHeight - 1) / kGridStep;
 
+// The top-right corner of the view a choice of scale gives, the view starting
+// at the origin: kGridColumns by kGridRows grid cells of `scale` units.
+inline TPolyPoint scaleViewRightTop(double scale)
+{
+    return {rt::keep(kGridColumns * Extended(scale)), rt::keep(kGridRows * Extended(scale))};
+}
+
 extern QImage gridBitmap;
 extern QImage plotBitmap;
 
