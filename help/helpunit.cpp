@@ -196,9 +196,8 @@ int Thelpform::OpenHelp()
     field.setColor(QPalette::Window, kPageBackground);
     pagenrdisplay->setPalette(field);
     pagenrdisplay->setText("1");
-    // One more page than the full ones; the viewer shows at most 255.
-    const qsizetype pages = ListBox1.size() / kPageLines + 1;
-    pageCount = static_cast<std::uint8_t>(std::min<qsizetype>(pages, kMaxPages));
+    // The viewer shows at most 255 pages.
+    pageCount = static_cast<std::uint8_t>(std::min(pagesOfLines(static_cast<int>(ListBox1.size())), kMaxPages));
     unscrambling = true;
     m_guard.rearm();
     if (const QScreen *s = screen())
