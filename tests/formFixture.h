@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +50,39 @@ struct FakeClock {
 };
 
 inline std::string str(const QString &s) { return s.toStdString(); }
+
+// A whole file, or nothing when it cannot be read.
+inline QByteArray readAll(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Lowers the limit on the size of the files this process writes (never
+// raises it) for the life of the scope. The program's application class has
+// made a write beyond the limit fail instead of ending the process.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limited = m_saved;
+        limited.rlim_cur = std::min(bytes, m_saved.rlim_cur);
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    rlimit m_saved{};
+};
 inline std::string hex(QRgb c) { return QColor(c).name().toStdString(); }
 inline std::string text(const QLabel *l) { return l->text().toStdString(); }
 inline QColor textColour(const QLabel *l) { return l->palette().color(QPalette::WindowText); }

@@ -5,4 +5,4 @@ target_include_directories(test_polyRecord PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(test_polyRecord PRIVATE AREOLITH_FUZZ_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fuzz")
 areolith_test(test_polyFile
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test_polyFile.cpp ${CMAKE_CURRENT_SOURCE_DIR}/formFixture.h
-    LIBS app qt_test_main Qt6::Test)
+    LIBS app app_test_main Qt6::Test)

@@ -3,4 +3,4 @@
 # and pdftotext (poppler-utils).
 areolith_test(test_printReport
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/test_printReport.cpp ${CMAKE_CURRENT_SOURCE_DIR}/formFixture.h
-    LIBS app qt_test_main Qt6::Test)
+    LIBS app app_test_main Qt6::Test)

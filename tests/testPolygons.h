@@ -34,6 +34,17 @@ inline TPolygon reversed(const TPolygon &p)
     return r;
 }
 
+// A 12-corner polygon whose corners alternate between two points: every edge
+// lies on one line, so the shape check lets it through.
+inline TPolygon zigzag(TPolyPoint p, TPolyPoint q)
+{
+    TPolygon z{};
+    z.count = 12;
+    for (int i = 1; i <= 12; ++i)
+        z.points[i] = (i % 2 == 1) ? p : q;
+    return z;
+}
+
 // The corners as text for failure messages, exactly (hex floats).
 inline std::string describe(const TPolygon &p)
 {

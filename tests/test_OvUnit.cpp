@@ -37,17 +37,6 @@ TPolygon regular(int n, double cx, double cy, double r)
     return p;
 }
 
-// A polygon whose corners alternate between two points: every edge lies on
-// one line, so the shape check lets it through.
-TPolygon zigzag(TPolyPoint p, TPolyPoint q)
-{
-    TPolygon z{};
-    z.count = 12;
-    for (int i = 1; i <= 12; ++i)
-        z.points[i] = (i % 2 == 1) ? p : q;
-    return z;
-}
-
 void expectRangeError(const std::function<void()> &run)
 {
     try {

@@ -6,6 +6,7 @@
 #include "formFixture.h"
 #include "handRecord.h"
 #include "polyRecord.h"
+#include "testPolygons.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -85,40 +86,17 @@ QByteArray usageMessage(const char *reason)
 // ---------------------------------------------------------------------------
 // Polygons for the files built by hand (handRecord.h).
 
-TPolygon poly(std::initializer_list<TPolyPoint> pts)
-{
-    TPolygon p{};
-    for (const TPolyPoint &q : pts)
-        p.points[++p.count] = q;
-    return p;
-}
-
 const TPolygon kSquare = poly({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
 const TPolygon kSquareCW = poly({{0, 0}, {0, 4}, {4, 4}, {4, 0}});
 const TPolygon kInner = poly({{3, 1}, {1, 1}, {2, 3}});
 const TPolygon kFar = poly({{10, 10}, {12, 10}, {11, 12}});
 const TPolygon kCrossed = poly({{0, 0}, {4, 4}, {4, 0}, {0, 4}});
 
-TPolygon zigzag(TPolyPoint p, TPolyPoint q)
-{
-    TPolygon z{};
-    z.count = 12;
-    for (int k = 1; k <= 12; ++k)
-        z.points[k] = k % 2 ? p : q;
-    return z;
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // ---------------------------------------------------------------------------
@@ -683,7 +661,7 @@ TEST_F(CalcWindow, AWrittenFileIsTheRecordTheWindowLoads)
     EXPECT_EQ(w.err, "");
     const TPolygon a = poly({{1.5, -2}, {7, -2.25}, {9.125, 3}, {4, 8}, {-1e-3, 4}});
     const TPolygon b = poly({{3, 3}, {10, 3}, {6.5, 9}});
-    EXPECT_EQ(readFile(path("w.pol")), handRecord(4, a, b, {77, 46}, {-3, -4}));
+    EXPECT_EQ(formtest::readAll(path("w.pol")), handRecord(4, a, b, {77, 46}, {-3, -4}));
 
     load(path("w.pol"));
     EXPECT_EQ(formtest::text(form->msgbox), "");
@@ -708,7 +686,7 @@ TEST_F(CalcWindow, WithoutAViewTheScaleGivesTheWindowsViewFromTheOrigin)
     for (const auto &row : rows) {
         const TRun w = run({"--write", "s.pol", "--a", "0 0, 1 0, 0 1", "--b", "0 0, 1 0, 0 1", "--scale", row.scale});
         ASSERT_EQ(w.status, 0) << row.scale << w.err.toStdString();
-        EXPECT_EQ(readFile(path("s.pol")), handRecord(row.index, a, a, row.rightTop, {0, 0})) << row.scale;
+        EXPECT_EQ(formtest::readAll(path("s.pol")), handRecord(row.index, a, a, row.rightTop, {0, 0})) << row.scale;
     }
     // And the window shows the same view when the user picks that scale.
     form->scalebox->setFocus(Qt::TabFocusReason);
@@ -738,14 +716,14 @@ TEST_F(CalcWindow, AFailedWriteLeavesTheOldFile)
     writeFile(path("old.pol"), old);
     // Refused arguments: nothing is written.
     EXPECT_EQ(run({"--write", "old.pol", "--a", "0 0, 1 0", "--b", "0 0, 1 0, 0 1"}).status, 2);
-    EXPECT_EQ(readFile(path("old.pol")), old);
+    EXPECT_EQ(formtest::readAll(path("old.pol")), old);
     // A file without write permission is not replaced.
     ASSERT_EQ(::chmod(QFile::encodeName(path("old.pol")).constData(), 0444), 0);
     if (::access(QFile::encodeName(path("old.pol")).constData(), W_OK) != 0) { // root may write anyway
         const TRun r = run({"--write", "old.pol", "--a", "0 0, 1 0, 0 1", "--b", "0 0, 1 0, 0 1"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "areolith-calc: cannot write old.pol: File access denied\n");
-        EXPECT_EQ(readFile(path("old.pol")), old);
+        EXPECT_EQ(formtest::readAll(path("old.pol")), old);
     }
     const TRun r = run({"--write", "no/such/folder.pol", "--a", "0 0, 1 0, 0 1", "--b", "0 0, 1 0, 0 1"});
     EXPECT_EQ(r.status, 1);
@@ -799,7 +777,7 @@ TEST_F(CalcWindow, RenderedSvgHoldsBothPolygons)
     const TRun r = run({"--render", "s.svg", "s.pol"});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.err, "");
-    const QByteArray svg = readFile(path("s.svg"));
+    const QByteArray svg = formtest::readAll(path("s.svg"));
 
     // Outline segments by stroke colour, as "x1,y1 x2,y2".
     std::map<QString, std::set<QString>> segments;

@@ -37,7 +37,7 @@ const QRgb kLight = qRgb(240, 240, 240);
 const QRgb kBoxLine = qRgb(96, 96, 96);
 const QRgb kMarked = qRgb(216, 216, 216);
 
-std::string hex(QRgb c) { return QColor(c).name().toStdString(); }
+using formtest::hex;
 
 // The build's readable source, as the windows get it.
 TParsedText readSource(const char *path, TParsedText (*parse)(std::string_view))

@@ -26,11 +26,6 @@ class ImageExport : public FormTest {
 protected:
     void ctrl(Qt::Key key) { QTest::keyClick(form.get(), key, Qt::ControlModifier); }
     QImage rgb(const QImage &img) const { return img.convertToFormat(QImage::Format_RGB32); }
-    QByteArray readAll(const QString &name) const
-    {
-        QFile f(name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
     // Puts the cursor mark and a corner highlight on the paint box.
     void markThePlot()
     {
@@ -150,15 +145,12 @@ TEST_F(ImageExport, FailuresLeaveTheOldFileAndChangeNothingElse)
         const TPolyPoint lb = LeftBottom;
         const QImage plot = plotBitmap.copy();
 
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = std::min(row.sizeLimit, saved.rlim_cur);
-        setrlimit(RLIMIT_FSIZE, &limited);
         answers.errorTexts.clear();
         answers.fileAnswers = {name};
-        ctrl(Qt::Key_F);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        {
+            const TFileSizeLimit limit(row.sizeLimit);
+            ctrl(Qt::Key_F);
+        }
 
         ASSERT_EQ(answers.errorTexts.size(), 1) << "the error box";
         EXPECT_TRUE(answers.errorTexts.front().startsWith(row.errorStart)) << answers.errorTexts.front().toStdString();

@@ -18,7 +18,6 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -101,18 +100,6 @@ bool checkedShape(const TPolygon &p)
     } catch (const TRunError &) {
         return false;
     }
-}
-
-QByteArray readAll(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // Every entry of a folder, hidden ones included.
@@ -741,17 +728,8 @@ TEST_F(PolyFile, FailedSavesLeaveTheOldFileAndChangeNothing)
             }
             save(name);
         } else if (row.setUp == suSizeLimit) {
-            // The program itself ignores the signal of a too large write, so
-            // that the write fails instead of ending the program.
-            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit saved{};
-            getrlimit(RLIMIT_FSIZE, &saved);
-            rlimit small = saved;
-            small.rlim_cur = 100;
-            setrlimit(RLIMIT_FSIZE, &small);
+            const TFileSizeLimit small(100);
             save(name);
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, previous);
         } else {
             save(name);
         }

@@ -41,8 +41,6 @@ namespace {
 
 using TOp = TPageCanvas::TOp;
 
-std::string str(const QString &s) { return s.toStdString(); }
-
 std::string runError(const std::function<void()> &f)
 {
     try {
