@@ -419,27 +419,26 @@ void registerAll(const std::vector<Contender> &list)
             })->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(false);
         }
 
-    // A regular 12-gon, the largest shape the check sees.
-    static TPolygon gon{};
-    gon.count = 12;
-    for (int k = 0; k < 12; ++k)
-        gon.points[k + 1] = {14 + 10 * std::cos(2 * M_PI * k / 12), 13 + 10 * std::sin(2 * M_PI * k / 12)};
-    benchmark::RegisterBenchmark("CheckShape/12-gon", [](benchmark::State &state) {
-        for (auto _ : state)
-            benchmark::DoNotOptimize(CheckShape(gon));
-    });
-    // A small 12-gon far from the origin: 5 units across, 1e8 out. Where the
+    // Regular 12-gons, the largest shape the check sees: one near the origin,
+    // and a small one far from it (5 units across, 1e8 out). Where the
     // crossing table's shared error bound (it grows with the largest
     // coordinate) leaves every side open, each side's own bound must still
     // decide it, or the check runs every side through the exact sums.
-    static TPolygon farGon{};
-    farGon.count = 12;
-    for (int k = 0; k < 12; ++k)
-        farGon.points[k + 1] = {1e8 + 2.5 * std::cos(2 * M_PI * k / 12), 1e8 + 2.5 * std::sin(2 * M_PI * k / 12)};
-    benchmark::RegisterBenchmark("CheckShape/12-gon far out", [](benchmark::State &state) {
-        for (auto _ : state)
-            benchmark::DoNotOptimize(CheckShape(farGon));
-    });
+    const auto regular12 = [](double cx, double cy, double r) {
+        TPolygon p{};
+        p.count = 12;
+        for (int k = 0; k < 12; ++k)
+            p.points[k + 1] = {cx + r * std::cos(2 * M_PI * k / 12), cy + r * std::sin(2 * M_PI * k / 12)};
+        return p;
+    };
+    static const TPolygon gon = regular12(14, 13, 10);
+    static const TPolygon farGon = regular12(1e8, 1e8, 2.5);
+    for (const auto &[name, polygon] :
+         {std::pair{"CheckShape/12-gon", &gon}, std::pair{"CheckShape/12-gon far out", &farGon}})
+        benchmark::RegisterBenchmark(name, [polygon](benchmark::State &state) {
+            for (auto _ : state)
+                benchmark::DoNotOptimize(CheckShape(*polygon));
+        });
     benchmark::RegisterBenchmark("ReadCycles", [](benchmark::State &state) {
         TCycleCount c;
         for (auto _ : state) {
